@@ -1,0 +1,7 @@
+#include "game/QGD_Random.h"
+
+TQengRandom& GameRandom()
+{
+    static TQengRandom random;
+    return random;
+}

@@ -1,0 +1,23 @@
+// Owner of every run-time game-state object.
+#pragma once
+
+#include <memory>
+
+#include "game/QGD_System.h"
+
+class TQengSaveData {
+public:
+    // Creates the game-state objects and publishes their global references.
+    TQengSaveData();
+    ~TQengSaveData();
+    TQengSaveData(const TQengSaveData&) = delete;
+    TQengSaveData& operator=(const TQengSaveData&) = delete;
+
+    // The state of a fresh game.
+    void Reset();
+
+private:
+    std::unique_ptr<TQengSystem> System;
+};
+
+extern TQengSaveData* GameSaveData;

@@ -1,0 +1,328 @@
+#include "graphics/TesselDraw.h"
+
+#include <cmath>
+#include <new>
+
+#include "platform/Keys.h"
+#include "platform/Platform.h"
+
+using platform::Services;
+
+TTesselDraw::TTesselDraw()
+{
+    CreationTime = Services().Clock->TimeMs();
+    Board = std::make_unique<TTesselBoard>();
+    Board->SetSize(320, 240);
+    auto& app = *Services().Application;
+    ChainedCloseQuery = app.OnCloseQuery;
+    app.OnCloseQuery = [this] { return FormCloseQueryHook(); };
+}
+
+TTesselDraw::~TTesselDraw()
+{
+    auto& app = *Services().Application;
+    app.OnIdle = nullptr;
+    app.OnException = nullptr;
+    app.OnKeyDown = nullptr;
+    app.OnPaint = nullptr;
+    app.OnActivate = nullptr;
+    app.OnCloseQuery = ChainedCloseQuery;
+}
+
+void TTesselDraw::Initialize(const std::string& caption)
+{
+    auto& app = *Services().Application;
+    app.OnException = [this](std::exception_ptr e) { ApplicationException(e); };
+    app.OnKeyDown = [this](const platform::THostEvent& e) { KeyDownHandler(e); };
+    app.OnPaint = [this] { PaintBoxPaint(); };
+    app.OnActivate = [this] { UpdateCursor(); };
+    app.OnIdle = [this](bool& done) { ApplicationIdle(done); };
+    Services().Host->Open(caption);
+    Initialized = true;
+    ApplyScreenMode();
+    UpdateCursor();
+}
+
+void TTesselDraw::ApplyScreenMode()
+{
+    auto& host = *Services().Host;
+    if (ScreenMode == smFullScreen) {
+        // The 320x240 display mode does not exist here: the 640x480 output stands in, as
+        // it does wherever that mode cannot be set.
+        LowResolution = false;
+        if (!host.SetFullScreen(true))
+            throw EDirectDrawError("DDERR_UNSUPPORTEDMODE");
+        PresentRect = ScreenZoom ? TRect{0, 0, 640, 480} : TRect{160, 120, 480, 360};
+    } else {
+        host.SetFullScreen(false);
+        LayoutWindow();
+    }
+    UpdateCursor();
+    if (OnModeChange)
+        OnModeChange();
+}
+
+void TTesselDraw::LayoutWindow()
+{
+    PresentRect = ScreenZoom ? TRect{0, 0, 640, 480} : TRect{0, 0, 320, 240};
+    Services().Host->SetClientSize(PresentRect.Right, PresentRect.Bottom);
+}
+
+void TTesselDraw::SetScreenMode(TScreenMode value)
+{
+    if (value == ScreenMode)
+        return;
+    if (!Initialized) {
+        ScreenMode = value;
+        return;
+    }
+    int32_t mx = 0, my = 0;
+    const bool hasMouse = GetMousePos(mx, my);
+    ScreenMode = value;
+    ApplyScreenMode();
+    if (hasMouse)
+        SetMousePos(mx, my);
+    ResetTiming();
+}
+
+void TTesselDraw::ToggleScreenMode()
+{
+    SetScreenMode(ScreenMode == smWindow ? smFullScreen : smWindow);
+}
+
+void TTesselDraw::SetScreenZoom(bool value)
+{
+    if (value == ScreenZoom)
+        return;
+    ScreenZoom = value;
+    if (!Initialized)
+        return;
+    if (ScreenMode == smFullScreen) {
+        if (LowResolution)
+            PresentRect = {0, 0, 320, 240};
+        else
+            PresentRect = ScreenZoom ? TRect{0, 0, 640, 480} : TRect{160, 120, 480, 360};
+    } else {
+        LayoutWindow();
+    }
+    ResetTiming();
+}
+
+void TTesselDraw::SetLowResolution(bool value)
+{
+    if (value == LowResolution)
+        return;
+    LowResolution = value;
+    if (Initialized && ScreenMode == smFullScreen)
+        ApplyScreenMode();
+}
+
+void TTesselDraw::Present()
+{
+    if (!Board || !Initialized)
+        return;
+    if (ScreenMode == smWindow && ScreenBitsPerPixel() < 16)
+        return;
+    Services().Host->Present(Board->Bits(), Board->GetWidth(), Board->GetHeight(), PresentRect);
+}
+
+void TTesselDraw::PaintBoxPaint()
+{
+    if (ScreenMode == smWindow)
+        Present();
+}
+
+bool TTesselDraw::GetMousePos(int32_t& x, int32_t& y)
+{
+    if (!Services().Host->GetMouse(x, y))
+        return false;
+    if (ScreenMode == smFullScreen && !LowResolution) {
+        if (ScreenZoom) {
+            x /= 2;
+            y /= 2;
+        } else {
+            x -= 160;
+            y -= 120;
+        }
+    }
+    return true;
+}
+
+void TTesselDraw::SetMousePos(int32_t x, int32_t y)
+{
+    if (ScreenMode == smFullScreen && !LowResolution) {
+        if (ScreenZoom) {
+            x *= 2;
+            y *= 2;
+        } else {
+            x += 160;
+            y += 120;
+        }
+    }
+    Services().Host->SetMouse(x, y);
+}
+
+int TTesselDraw::ScreenBitsPerPixel()
+{
+    return Services().Host->BitsPerPixel();
+}
+
+void TTesselDraw::UpdateCursor()
+{
+    Services().Host->SetCursorVisible(!Services().Application->Active());
+}
+
+void TTesselDraw::KeyDownHandler(const platform::THostEvent& key)
+{
+    if (!InMain)
+        return;
+    if (key.Key == vk::F4 && !key.Alt)
+        ToggleScreenMode();
+    if (key.Key == vk::Return && key.Alt)
+        ToggleScreenMode();
+    if (key.Key == vk::F5)
+        SetScreenZoom(!ScreenZoom);
+    if (key.Key == vk::F12)
+        Reset();
+}
+
+bool TTesselDraw::FormCloseQueryHook()
+{
+    if (!Board)
+        return true;
+    if (ChainedCloseQuery && !ChainedCloseQuery())
+        return false;
+    Board.reset();
+    if (ScreenMode == smFullScreen && Initialized)
+        Services().Host->SetFullScreen(false);
+    return true;
+}
+
+// ---- frame clock
+
+uint32_t TTesselDraw::ElapsedMs()
+{
+    return Services().Clock->TimeMs() - CreationTime;
+}
+
+int32_t TTesselDraw::FramesBehind()
+{
+    const double behind = (static_cast<double>(ElapsedMs()) - Base - Count * Interval) / Interval;
+    return static_cast<int32_t>(std::nearbyint(behind));
+}
+
+void TTesselDraw::SetFrameRate(int32_t value)
+{
+    if (value <= 0)
+        return;
+    FrameRate = value;
+    Interval = 1000.0 / value;
+}
+
+void TTesselDraw::SetMaxLag(int32_t value)
+{
+    MaxLag = value < 2 ? 1 : value;
+}
+
+void TTesselDraw::ResetTiming()
+{
+    Base = static_cast<int32_t>(ElapsedMs());
+    Count = 0;
+}
+
+void TTesselDraw::ProcessMessages()
+{
+    auto& app = *Services().Application;
+    app.ProcessMessages();
+    if (app.Terminated())
+        AbortMainLoop();
+}
+
+void TTesselDraw::AbortMainLoop()
+{
+    throw ETesselDrawAbort();
+}
+
+void TTesselDraw::Reset()
+{
+    throw ETesselDrawReset();
+}
+
+void TTesselDraw::WaitFrame()
+{
+    auto& clock = *Services().Clock;
+    for (;;) {
+        clock.Sleep(1);
+        if (FramesBehind() > MaxLag)
+            ResetTiming();
+        const uint32_t start = ElapsedMs();
+        for (;;) {
+            ProcessMessages();
+            const double target = Base + Count * Interval;
+            const uint32_t now = ElapsedMs();
+            if (now > target)
+                break;
+            // Sleep until about a millisecond before the frame's time, then wait out the
+            // rest, so that the wait keeps no processor busy.
+            const double ahead = target - now;
+            if (ahead >= 2.0)
+                clock.Sleep(static_cast<uint32_t>(ahead) - 1);
+            else
+                clock.Sleep(0);
+        }
+        ++Count;
+        if (Count >= FrameRate) {
+            Base += 1000;
+            Count = 0;
+        }
+        if (ElapsedMs() > start + 2 * Interval)
+            ResetTiming();
+        if (ScreenBitsPerPixel() >= 16 && Services().Application->Active())
+            return;
+        // Inactive: frozen until a message arrives, then on without catching up.
+        Services().Application->WaitMessage();
+        ResetTiming();
+    }
+}
+
+void TTesselDraw::ApplicationIdle(bool& done)
+{
+    if (InMain)
+        return;
+    InMain = true;
+    try {
+        if (OnMain)
+            OnMain();
+        WaitFrame();
+    } catch (const ETesselDrawReset&) {
+        // Back to the title: the next idle call starts the main loop afresh.
+    } catch (...) {
+        done = false;
+        InMain = false;
+        throw;
+    }
+    done = false;
+    InMain = false;
+}
+
+void TTesselDraw::ApplicationException(std::exception_ptr error)
+{
+    try {
+        std::rethrow_exception(error);
+    } catch (const ETesselDrawReset&) {
+        throw ETesselDrawReset();
+    } catch (const EAbort&) {
+        Services().Application->Terminate();
+        return;
+    } catch (...) {
+    }
+    if (ScreenMode == smFullScreen) {
+        try {
+            SetScreenMode(smWindow);
+        } catch (...) {
+        }
+    }
+    Services().MessageBox->Show(Services().Application->Title, platform::ExceptionText(error),
+                                platform::TMessageIcon::Error);
+    Services().Application->Terminate();
+}

@@ -1,0 +1,30 @@
+#include "platform/Clock.h"
+
+#include <chrono>
+#include <thread>
+
+namespace platform {
+
+namespace {
+
+class TSystemClock : public TClock {
+public:
+    uint32_t TimeMs() override
+    {
+        const auto now = std::chrono::steady_clock::now() - Start;
+        return static_cast<uint32_t>(std::chrono::duration_cast<std::chrono::milliseconds>(now).count());
+    }
+    void Sleep(uint32_t ms) override { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
+
+private:
+    std::chrono::steady_clock::time_point Start = std::chrono::steady_clock::now();
+};
+
+}  // namespace
+
+std::unique_ptr<TClock> CreateSystemClock()
+{
+    return std::make_unique<TSystemClock>();
+}
+
+}  // namespace platform

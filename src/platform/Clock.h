@@ -1,0 +1,34 @@
+// Milliseconds and sleeping, for the frame clock and audio timing.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+
+namespace platform {
+
+class TClock {
+public:
+    virtual ~TClock() = default;
+    // Milliseconds since an arbitrary start; wraps around after 2^32.
+    virtual uint32_t TimeMs() = 0;
+    // A sleep of 0 yields the processor.
+    virtual void Sleep(uint32_t ms) = 0;
+};
+
+// steady_clock and real sleeps.
+std::unique_ptr<TClock> CreateSystemClock();
+
+// A clock that moves only when told to: Sleep advances it by the time asked, and a sleep
+// of 0 (a yield) lets one millisecond pass, so that a spinning wait ends.
+class TManualClock : public TClock {
+public:
+    uint32_t TimeMs() override { return Now; }
+    void Sleep(uint32_t ms) override { Now += ms ? ms : 1; }
+    void Advance(uint32_t ms) { Now += ms; }
+    void Set(uint32_t ms) { Now = ms; }
+
+private:
+    uint32_t Now = 0;
+};
+
+}  // namespace platform

@@ -1,0 +1,29 @@
+// File access for every loader and writer. Paths from game data may use "\" as a folder
+// separator and any letter case (games are made on a case-blind file system): every
+// lookup here resolves them against what is on disk.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace platform {
+
+// "\" becomes "/".
+std::string NormalizeSeparators(const std::string& path);
+// The existing path that matches path letter case aside (each component compared without
+// case when the exact one is missing), or empty when there is none.
+std::string ResolveCase(const std::string& path);
+bool FileExists(const std::string& path);
+bool DirectoryExists(const std::string& path);
+// Creates the folder and its parents; false when that fails.
+bool CreateFolders(const std::string& path);
+// The whole file; raises Exception naming the file when it cannot be read.
+std::vector<uint8_t> ReadWholeFile(const std::string& path);
+// At most maxBytes from the start of the file; false when it cannot be opened.
+bool ReadFileHead(const std::string& path, size_t maxBytes, std::vector<uint8_t>& bytes);
+// Writes to a temporary file beside the target and renames it over the target, so that a
+// failure leaves any earlier file whole; raises EWriteError.
+void WriteWholeFile(const std::string& path, const std::vector<uint8_t>& bytes);
+
+}  // namespace platform

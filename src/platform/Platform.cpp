@@ -1,0 +1,56 @@
+#include "platform/Platform.h"
+
+#include "data/SysUtils.h"
+#include "platform/NullHost.h"
+
+namespace platform {
+
+static std::unique_ptr<TPlatform>& Installed()
+{
+    static std::unique_ptr<TPlatform> services;
+    return services;
+}
+
+TPlatform& Services()
+{
+    auto& services = Installed();
+    if (!services)
+        throw Exception("Platform services not installed");
+    return *services;
+}
+
+void Install(std::unique_ptr<TPlatform> services)
+{
+    Installed() = std::move(services);
+}
+
+void Uninstall()
+{
+    Installed().reset();
+}
+
+std::unique_ptr<TPlatform> CreateSdlPlatform(const char* argv0)
+{
+    auto services = std::make_unique<TPlatform>();
+    services->Clock = CreateSystemClock();
+    services->MessageBox = CreateSdlMessageBox();
+    services->Folders = CreateXdgFolders(argv0);
+    services->Settings = std::make_unique<TSettingsStore>(services->Folders->Config());
+    services->Host = CreateSdlHost();
+    services->Application = std::make_unique<TApplication>(*services->Host);
+    return services;
+}
+
+std::unique_ptr<TPlatform> CreateNullPlatform(const std::string& root, const std::string& exePath)
+{
+    auto services = std::make_unique<TPlatform>();
+    services->Clock = std::make_unique<TManualClock>();
+    services->MessageBox = std::make_unique<TRecordedMessageBoxes>();
+    services->Folders = CreateFixedFolders(root, exePath);
+    services->Settings = std::make_unique<TSettingsStore>(services->Folders->Config());
+    services->Host = std::make_unique<TNullHost>();
+    services->Application = std::make_unique<TApplication>(*services->Host);
+    return services;
+}
+
+}  // namespace platform

@@ -1,0 +1,298 @@
+// The window, its events and the keyboard over SDL2.
+#include <SDL.h>
+
+#include <cstdio>
+
+#include "data/SysUtils.h"
+#include "platform/Host.h"
+#include "platform/Keys.h"
+#include "platform/MessageBox.h"
+
+namespace platform {
+
+namespace {
+
+constexpr int kFullWidth = 640;
+constexpr int kFullHeight = 480;
+
+int ScancodeToKey(SDL_Scancode code)
+{
+    if (code >= SDL_SCANCODE_A && code <= SDL_SCANCODE_Z)
+        return vk::KeyA + (code - SDL_SCANCODE_A);
+    if (code >= SDL_SCANCODE_1 && code <= SDL_SCANCODE_9)
+        return vk::Key0 + 1 + (code - SDL_SCANCODE_1);
+    if (code == SDL_SCANCODE_0)
+        return vk::Key0;
+    if (code >= SDL_SCANCODE_F1 && code <= SDL_SCANCODE_F12)
+        return vk::F1 + (code - SDL_SCANCODE_F1);
+    if (code >= SDL_SCANCODE_KP_1 && code <= SDL_SCANCODE_KP_9)
+        return vk::Numpad0 + 1 + (code - SDL_SCANCODE_KP_1);
+    switch (code) {
+    case SDL_SCANCODE_KP_0: return vk::Numpad0;
+    case SDL_SCANCODE_RETURN: return vk::Return;
+    case SDL_SCANCODE_KP_ENTER: return vk::Return;
+    case SDL_SCANCODE_ESCAPE: return vk::Escape;
+    case SDL_SCANCODE_BACKSPACE: return vk::Back;
+    case SDL_SCANCODE_TAB: return vk::Tab;
+    case SDL_SCANCODE_SPACE: return vk::Space;
+    case SDL_SCANCODE_LEFT: return vk::Left;
+    case SDL_SCANCODE_RIGHT: return vk::Right;
+    case SDL_SCANCODE_UP: return vk::Up;
+    case SDL_SCANCODE_DOWN: return vk::Down;
+    case SDL_SCANCODE_INSERT: return vk::Insert;
+    case SDL_SCANCODE_DELETE: return vk::Delete;
+    case SDL_SCANCODE_HOME: return vk::Home;
+    case SDL_SCANCODE_END: return vk::End;
+    case SDL_SCANCODE_PAGEUP: return vk::PageUp;
+    case SDL_SCANCODE_PAGEDOWN: return vk::PageDown;
+    case SDL_SCANCODE_LSHIFT: return vk::LShift;
+    case SDL_SCANCODE_RSHIFT: return vk::RShift;
+    case SDL_SCANCODE_LCTRL: return vk::LControl;
+    case SDL_SCANCODE_RCTRL: return vk::RControl;
+    case SDL_SCANCODE_LALT: return vk::LMenu;
+    case SDL_SCANCODE_RALT: return vk::RMenu;
+    case SDL_SCANCODE_KP_MULTIPLY: return vk::Multiply;
+    case SDL_SCANCODE_KP_PLUS: return vk::Add;
+    case SDL_SCANCODE_KP_MINUS: return vk::Subtract;
+    case SDL_SCANCODE_KP_DIVIDE: return vk::Divide;
+    case SDL_SCANCODE_KP_PERIOD: return vk::Decimal;
+    case SDL_SCANCODE_EQUALS: return vk::OemPlus;
+    case SDL_SCANCODE_MINUS: return vk::OemMinus;
+    case SDL_SCANCODE_PERIOD: return vk::OemPeriod;
+    case SDL_SCANCODE_COMMA: return vk::OemComma;
+    default: return 0;
+    }
+}
+
+class TSdlHost : public TDisplayHost {
+public:
+    ~TSdlHost() override
+    {
+        if (Texture)
+            SDL_DestroyTexture(Texture);
+        if (Renderer)
+            SDL_DestroyRenderer(Renderer);
+        if (Window)
+            SDL_DestroyWindow(Window);
+        if (VideoStarted)
+            SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    }
+
+    void Open(const std::string& caption) override
+    {
+        if (Window)
+            return;
+        SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "0");
+        SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "0");
+        if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0)
+            throw Exception(std::string("SDL Error(") + SDL_GetError() + ")");
+        VideoStarted = true;
+        Window = SDL_CreateWindow(caption.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, kFullWidth,
+                                  kFullHeight, SDL_WINDOW_HIDDEN);
+        if (!Window)
+            throw Exception(std::string("SDL Error(") + SDL_GetError() + ")");
+        Renderer = SDL_CreateRenderer(Window, -1, 0);
+        if (!Renderer)
+            throw Exception(std::string("SDL Error(") + SDL_GetError() + ")");
+        SDL_ShowWindow(Window);
+    }
+
+    void SetCaption(const std::string& caption) override
+    {
+        if (Window)
+            SDL_SetWindowTitle(Window, caption.c_str());
+    }
+
+    bool SetFullScreen(bool fullScreen) override
+    {
+        if (!Window)
+            return false;
+        if (SDL_SetWindowFullscreen(Window, fullScreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0) != 0)
+            return false;
+        FullScreen = fullScreen;
+        SDL_RenderSetLogicalSize(Renderer, fullScreen ? kFullWidth : 0, fullScreen ? kFullHeight : 0);
+        return true;
+    }
+
+    void SetClientSize(int32_t width, int32_t height) override
+    {
+        if (!Window || FullScreen)
+            return;
+        SDL_SetWindowSize(Window, width, height);
+        SDL_SetWindowPosition(Window, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED);
+    }
+
+    void Present(const uint16_t* pixels, int32_t width, int32_t height, const TRect& dest) override
+    {
+        if (!Renderer)
+            return;
+        if (!Texture || TextureWidth != width || TextureHeight != height) {
+            if (Texture)
+                SDL_DestroyTexture(Texture);
+            Texture = SDL_CreateTexture(Renderer, SDL_PIXELFORMAT_RGB565, SDL_TEXTUREACCESS_STREAMING, width, height);
+            if (!Texture)
+                return;
+            TextureWidth = width;
+            TextureHeight = height;
+        }
+        SDL_UpdateTexture(Texture, nullptr, pixels, width * 2);
+        SDL_SetRenderDrawColor(Renderer, 0, 0, 0, 255);
+        SDL_RenderClear(Renderer);
+        const SDL_Rect rect{dest.Left, dest.Top, dest.Width(), dest.Height()};
+        SDL_RenderCopy(Renderer, Texture, nullptr, &rect);
+        SDL_RenderPresent(Renderer);
+    }
+
+    void SetCursorVisible(bool visible) override
+    {
+        if (VideoStarted)
+            SDL_ShowCursor(visible ? SDL_ENABLE : SDL_DISABLE);
+    }
+
+    int BitsPerPixel() override
+    {
+        if (!Window)
+            return 32;
+        const Uint32 format = SDL_GetWindowPixelFormat(Window);
+        const int bits = static_cast<int>(SDL_BITSPERPIXEL(format));
+        return bits > 0 ? bits : 32;
+    }
+
+    bool GetMouse(int32_t& x, int32_t& y) override
+    {
+        if (!Window)
+            return false;
+        int wx = 0, wy = 0;
+        SDL_GetMouseState(&wx, &wy);
+        if (FullScreen) {
+            float lx = 0, ly = 0;
+            SDL_RenderWindowToLogical(Renderer, wx, wy, &lx, &ly);
+            x = static_cast<int32_t>(lx);
+            y = static_cast<int32_t>(ly);
+        } else {
+            x = wx;
+            y = wy;
+        }
+        return true;
+    }
+
+    void SetMouse(int32_t x, int32_t y) override
+    {
+        if (!Window || !(SDL_GetWindowFlags(Window) & SDL_WINDOW_INPUT_FOCUS))
+            return;
+        int wx = x, wy = y;
+        if (FullScreen)
+            SDL_RenderLogicalToWindow(Renderer, static_cast<float>(x), static_cast<float>(y), &wx, &wy);
+        SDL_WarpMouseInWindow(Window, wx, wy);
+    }
+
+    bool PollEvent(THostEvent& event) override
+    {
+        if (!VideoStarted)
+            return false;
+        SDL_Event e;
+        while (SDL_PollEvent(&e)) {
+            if (Translate(e, event))
+                return true;
+        }
+        return false;
+    }
+
+    void WaitEvent(uint32_t timeoutMs) override
+    {
+        if (VideoStarted)
+            SDL_WaitEventTimeout(nullptr, static_cast<int>(timeoutMs));
+        else
+            SDL_Delay(timeoutMs);
+    }
+
+    bool IsKeyDown(int key) override
+    {
+        if (!VideoStarted)
+            return false;
+        SDL_PumpEvents();
+        int count = 0;
+        const Uint8* state = SDL_GetKeyboardState(&count);
+        for (int code = 0; code < count; ++code)
+            if (state[code] && Matches(ScancodeToKey(static_cast<SDL_Scancode>(code)), key))
+                return true;
+        return false;
+    }
+
+private:
+    // The generic Shift, Control and Alt keys stand for either side.
+    static bool Matches(int actual, int wanted)
+    {
+        if (actual == wanted)
+            return true;
+        switch (wanted) {
+        case vk::Shift: return actual == vk::LShift || actual == vk::RShift;
+        case vk::Control: return actual == vk::LControl || actual == vk::RControl;
+        case vk::Menu: return actual == vk::LMenu || actual == vk::RMenu;
+        default: return false;
+        }
+    }
+
+    bool Translate(const SDL_Event& e, THostEvent& event)
+    {
+        switch (e.type) {
+        case SDL_QUIT:
+            event = {THostEvent::Close};
+            return true;
+        case SDL_WINDOWEVENT:
+            switch (e.window.event) {
+            case SDL_WINDOWEVENT_CLOSE: event = {THostEvent::Close}; return true;
+            case SDL_WINDOWEVENT_FOCUS_GAINED: event = {THostEvent::Activate}; return true;
+            case SDL_WINDOWEVENT_FOCUS_LOST: event = {THostEvent::Deactivate}; return true;
+            case SDL_WINDOWEVENT_EXPOSED: event = {THostEvent::Expose}; return true;
+            default: return false;
+            }
+        case SDL_KEYDOWN: {
+            const Uint16 mod = e.key.keysym.mod;
+            event = {THostEvent::KeyDown};
+            event.Key = ScancodeToKey(e.key.keysym.scancode);
+            event.Alt = (mod & KMOD_ALT) != 0;
+            event.Shift = (mod & KMOD_SHIFT) != 0;
+            event.Ctrl = (mod & KMOD_CTRL) != 0;
+            if (event.Key == vk::F4 && event.Alt) {
+                // Alt+F4 closes the window, as the system's own shortcut does.
+                event = {THostEvent::Close};
+            }
+            return event.Type == THostEvent::Close || event.Key != 0;
+        }
+        default:
+            return false;
+        }
+    }
+
+    SDL_Window* Window = nullptr;
+    SDL_Renderer* Renderer = nullptr;
+    SDL_Texture* Texture = nullptr;
+    int32_t TextureWidth = 0, TextureHeight = 0;
+    bool VideoStarted = false;
+    bool FullScreen = false;
+};
+
+class TSdlMessageBox : public TMessageBoxService {
+public:
+    void Show(const std::string& caption, const std::string& text, TMessageIcon icon) override
+    {
+        const Uint32 flags = icon == TMessageIcon::Error ? SDL_MESSAGEBOX_ERROR : SDL_MESSAGEBOX_INFORMATION;
+        if (SDL_ShowSimpleMessageBox(flags, caption.c_str(), text.c_str(), nullptr) != 0)
+            std::fprintf(stderr, "%s: %s\n", caption.c_str(), text.c_str());
+    }
+};
+
+}  // namespace
+
+std::unique_ptr<TDisplayHost> CreateSdlHost()
+{
+    return std::make_unique<TSdlHost>();
+}
+
+std::unique_ptr<TMessageBoxService> CreateSdlMessageBox()
+{
+    return std::make_unique<TSdlMessageBox>();
+}
+
+}  // namespace platform

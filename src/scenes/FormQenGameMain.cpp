@@ -1,0 +1,207 @@
+#include "scenes/FormQenGameMain.h"
+
+#include "data/Folders.h"
+#include "game/QGD_Random.h"
+#include "game/QGD_SaveData.h"
+#include "game/QGD_System.h"
+#include "platform/CodePage.h"
+#include "platform/Files.h"
+#include "platform/IniFile.h"
+#include "platform/Keys.h"
+#include "platform/Platform.h"
+
+using platform::Services;
+
+bool BattleTestMode = false;
+bool TestPlayMode = false;
+bool LogoPending = false;
+bool ShowTitleScreen = true;
+bool ExeReadOnly = false;
+std::string GameFolderName;
+TTesselDraw* GameDraw = nullptr;
+std::array<TQenScene*, scSceneCount> Scenes{};
+TFormQenGameMain* FormQenGameMain = nullptr;
+
+static const char* const kNoPackageText = "La CPK de Storyloom 3 n'est pas présente ou enregistrée";
+static const char* const kNoPackageCaption = "Storyloom 3";
+static const char* const kDefaultTitle = "Sin título";
+
+TFormQenGameMain::TFormQenGameMain(std::vector<std::string> words) : Words(std::move(words))
+{
+    FormQenGameMain = this;
+    Services().Application->OnCloseQuery = [this] { return FormCloseQuery(); };
+}
+
+TFormQenGameMain::~TFormQenGameMain()
+{
+    FormDestroy();
+    Services().Application->OnCloseQuery = nullptr;
+    FormQenGameMain = nullptr;
+}
+
+std::string TFormQenGameMain::Word(size_t n) const
+{
+    return n >= 1 && n <= Words.size() ? Words[n - 1] : std::string();
+}
+
+void TFormQenGameMain::FormCreate()
+{
+    Draw = std::make_unique<TTesselDraw>();
+    GameDraw = Draw.get();
+    GameDraw->OnMain = [this] { TesselDrawMain(); };
+    GameDraw->SetFrameRate(60);
+    GameDraw->SetMaxLag(20);
+    GameDraw->SetScreenZoom(true);
+    GameDraw->UseMovie = true;
+
+    BattleTestMode = Word(1) == "BattleTest";
+    TestPlayMode = BattleTestMode || Word(1) == "TestPlay";
+    LogoPending = !TestPlayMode;
+    ShowTitleScreen = Word(2) != "HideTitle";
+    GameDraw->SetScreenMode(Word(3) == "Window" ? smWindow : smFullScreen);
+
+    const std::string exe = Services().Folders->ExecutablePath();
+    ExeReadOnly = platform::IsReadOnlyFile(exe);
+
+    // The caption comes from the ini named like the executable.
+    std::string iniPath = exe;
+    const size_t slash = iniPath.find_last_of('/');
+    const size_t dot = iniPath.find_last_of('.');
+    if (dot != std::string::npos && (slash == std::string::npos || dot > slash))
+        iniPath.resize(dot);
+    iniPath += ".ini";
+    // A value no ini line can hold tells a missing key from an empty one.
+    const std::string missing(1, '\0');
+    const std::string title = platform::TIniFile(platform::ResolveCase(iniPath)).ReadString("SLM_RT", "GameTitle", missing);
+    CaptionText = title == missing ? std::string(kDefaultTitle) : platform::CodePageToUtf8(title);
+    Services().Application->Title = CaptionText;
+
+    GameDraw->Initialize(CaptionText);
+
+    std::string folder = GameFolder;
+    while (!folder.empty() && (folder.back() == '/' || folder.back() == '\\'))
+        folder.pop_back();
+    const size_t last = folder.find_last_of("/\\");
+    GameFolderName = last == std::string::npos ? folder : folder.substr(last + 1);
+}
+
+void TFormQenGameMain::FormShow()
+{
+    GameDraw->Present();
+    GameRandom().Randomize(Services().Clock->TimeMs() ^ 0x9E3779B9u);
+    SaveData = std::make_unique<TQengSaveData>();
+    GameSaveData = SaveData.get();
+    GameSaveData->Reset();
+    for (size_t code = 0; code < scSceneCount; ++code) {
+        SceneObjects[code] = std::make_unique<TQenScene>();
+        Scenes[code] = SceneObjects[code].get();
+    }
+}
+
+bool TFormQenGameMain::FormCloseQuery()
+{
+    for (int i = 0; i < 2; ++i) {
+        if (GameDraw && GameDraw->Board) {
+            GameDraw->Board->Clear();
+            GameDraw->Present();
+        }
+    }
+    return true;
+}
+
+void TFormQenGameMain::FormDestroy()
+{
+    if (Destroyed)
+        return;
+    Destroyed = true;
+    GameSaveData = nullptr;
+    SaveData.reset();
+    for (size_t code = 0; code < scSceneCount; ++code) {
+        Scenes[code] = nullptr;
+        SceneObjects[code].reset();
+    }
+    GameDraw = nullptr;
+    Draw.reset();
+}
+
+void TFormQenGameMain::Close()
+{
+    Services().Application->CloseMainForm();
+}
+
+void TFormQenGameMain::TesselDrawMain()
+{
+    ResetGame();
+    for (;;) {
+        if (BattleTestMode && GameSystem->SceneCode != scBattle) {
+            Close();
+            return;
+        }
+        const uint8_t scene = GameSystem->SceneCode;
+        ++GameSystem->FrameCount;
+        if (scene < scSceneCount)
+            Scenes[scene]->Update();
+        if (GameSystem->SceneCode != scene)
+            continue;
+        if (GameDraw->FramesBehind() < GameDraw->GetMaxLag() / 2) {
+            if (scene < scSceneCount)
+                Scenes[scene]->Draw();
+            GameDraw->Present();
+        }
+        GameDraw->WaitFrame();
+    }
+}
+
+void TFormQenGameMain::ResetGame()
+{
+    GameDraw->Board->Clear();
+    GameDraw->Board->Brightness = 0;
+    GameDraw->Present();
+    GameSaveData->Reset();
+    for (size_t code = 0; code < scDebug; ++code)
+        Scenes[code]->Reset();
+    while (Services().Host->IsKeyDown(vk::F12))
+        GameDraw->WaitFrame();
+    for (int i = 0; i < 20; ++i)
+        GameDraw->WaitFrame();
+    if (BattleTestMode)
+        SetupBattleTest();
+    else
+        GameSystem->SceneCode = scTitle;
+}
+
+void TFormQenGameMain::SetupBattleTest()
+{
+    GameSystem->SceneCode = scBattle;
+}
+
+int RunProgram(std::vector<std::string> words)
+{
+    GameFolder = GetExeFolder();
+    if (!ReadFullPackageFlag() && GetPackageFolder().empty()) {
+        Services().MessageBox->Show(kNoPackageCaption, kNoPackageText, platform::TMessageIcon::None);
+        return 0;
+    }
+    auto& app = *Services().Application;
+    TFormQenGameMain form(std::move(words));
+    try {
+        form.FormCreate();
+    } catch (...) {
+        try {
+            app.HandleException(std::current_exception());
+        } catch (...) {
+        }
+        return 1;
+    }
+    try {
+        form.FormShow();
+    } catch (...) {
+        try {
+            app.HandleException(std::current_exception());
+        } catch (...) {
+        }
+    }
+    app.Run();
+    form.FormDestroy();
+    return 0;
+}
