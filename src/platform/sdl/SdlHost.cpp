@@ -129,13 +129,25 @@ public:
         if (!Texture || TextureWidth != width || TextureHeight != height) {
             if (Texture)
                 SDL_DestroyTexture(Texture);
-            Texture = SDL_CreateTexture(Renderer, SDL_PIXELFORMAT_RGB565, SDL_TEXTUREACCESS_STREAMING, width, height);
+            Texture = SDL_CreateTexture(Renderer, SDL_PIXELFORMAT_XRGB8888, SDL_TEXTUREACCESS_STREAMING, width, height);
             if (!Texture)
                 return;
             TextureWidth = width;
             TextureHeight = height;
         }
-        SDL_UpdateTexture(Texture, nullptr, pixels, width * 2);
+        // The board is widened to 32 bits here, so that the renderer scales within one
+        // pixel format (its fast path) instead of converting every output pixel.
+        void* target = nullptr;
+        int pitch = 0;
+        if (SDL_LockTexture(Texture, nullptr, &target, &pitch) != 0)
+            return;
+        for (int32_t y = 0; y < height; ++y) {
+            const uint16_t* src = pixels + static_cast<size_t>(y) * static_cast<size_t>(width);
+            uint32_t* dst = reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(target) + static_cast<size_t>(y) * static_cast<size_t>(pitch));
+            for (int32_t x = 0; x < width; ++x)
+                dst[x] = Widen[src[x]];
+        }
+        SDL_UnlockTexture(Texture);
         SDL_SetRenderDrawColor(Renderer, 0, 0, 0, 255);
         SDL_RenderClear(Renderer);
         const SDL_Rect rect{dest.Left, dest.Top, dest.Width(), dest.Height()};
@@ -271,6 +283,18 @@ private:
     int32_t TextureWidth = 0, TextureHeight = 0;
     bool VideoStarted = false;
     bool FullScreen = false;
+    // RGB565 to XRGB8888, the low bits filled from the high ones so that white stays white.
+    static inline const struct TWidenTable {
+        uint32_t Values[65536];
+        TWidenTable()
+        {
+            for (uint32_t c = 0; c < 65536; ++c) {
+                const uint32_t r = (c >> 11) & 31, g = (c >> 5) & 63, b = c & 31;
+                Values[c] = ((r << 3 | r >> 2) << 16) | ((g << 2 | g >> 4) << 8) | (b << 3 | b >> 2);
+            }
+        }
+        uint32_t operator[](uint16_t c) const { return Values[c]; }
+    } Widen{};
 };
 
 class TSdlMessageBox : public TMessageBoxService {
