@@ -1,9 +1,11 @@
 #include "graphics/TesselDraw.h"
 
+#include <algorithm>
 #include <cmath>
 #include <new>
 
 #include "platform/Keys.h"
+#include "platform/Movie.h"
 #include "platform/Platform.h"
 
 using platform::Services;
@@ -80,6 +82,8 @@ void TTesselDraw::SetScreenMode(TScreenMode value)
     const bool hasMouse = GetMousePos(mx, my);
     ScreenMode = value;
     ApplyScreenMode();
+    if (MoviePlaying)
+        UpdateMovieWindow();
     if (hasMouse)
         SetMousePos(mx, my);
     ResetTiming();
@@ -105,6 +109,8 @@ void TTesselDraw::SetScreenZoom(bool value)
     } else {
         LayoutWindow();
     }
+    if (MoviePlaying)
+        UpdateMovieWindow();
     ResetTiming();
 }
 
@@ -325,4 +331,85 @@ void TTesselDraw::ApplicationException(std::exception_ptr error)
     Services().MessageBox->Show(Services().Application->Title, platform::ExceptionText(error),
                                 platform::TMessageIcon::Error);
     Services().Application->Terminate();
+}
+
+// ---- movies
+
+void TTesselDraw::UpdateMovieWindow()
+{
+    TRect place{};
+    if (MoviePlaying && MovieRect.Width() > 0 && MovieRect.Height() > 0) {
+        const int32_t scale = PresentRect.Width() == 640 ? 2 : 1;
+        place = {PresentRect.Left + scale * MovieRect.Left, PresentRect.Top + scale * MovieRect.Top,
+                 PresentRect.Left + scale * MovieRect.Right, PresentRect.Top + scale * MovieRect.Bottom};
+    }
+    auto& host = *Services().Host;
+    if (place.Width() > 0 && !MovieFrame.empty())
+        host.SetMovieFrame(MovieFrame.data(), MovieWidth, MovieHeight, place);
+    else
+        host.SetMovieFrame(nullptr, 0, 0, {});
+}
+
+void TTesselDraw::PlayMovie(const std::string& fileName, int32_t left, int32_t top, int32_t width, int32_t height)
+{
+    if (!UseMovie)
+        return;
+    std::unique_ptr<platform::TMovieDecoder> movie;
+    try {
+        movie = platform::OpenMovie(fileName);
+    } catch (const std::bad_alloc&) {
+        throw;
+    } catch (const std::exception& e) {
+        throw EDirectShowError(e.what());
+    }
+    // Whatever ends the movie (its end, F12, the program's end), the movie state is
+    // cleaned up and the clock restarts without catching up.
+    struct TCleanup {
+        TTesselDraw& Draw;
+        ~TCleanup()
+        {
+            Draw.MoviePlaying = false;
+            Draw.MovieRect = {};
+            Draw.MovieFrame.clear();
+            Draw.UpdateMovieWindow();
+            Draw.ResetTiming();
+        }
+    } cleanup{*this};
+    MovieRect = {left, top, left + width, top + height};
+    MovieWidth = movie->Width();
+    MovieHeight = movie->Height();
+    MoviePlaying = true;
+
+    auto& app = *Services().Application;
+    auto& clock = *Services().Clock;
+    std::vector<int16_t> sound(2 * 4096);
+    double start = ElapsedMs();
+    double timeMs = 0;
+    while (movie->NextFrame(MovieFrame, timeMs)) {
+        for (;;) {
+            ProcessMessages();
+            if (!app.Active()) {
+                // Paused while the game is not in the foreground; that time is not caught up.
+                const double pausedAt = ElapsedMs();
+                Services().Host->SetCursorVisible(true);
+                while (!app.Active()) {
+                    app.WaitMessage();
+                    ProcessMessages();
+                }
+                UpdateCursor();
+                start += ElapsedMs() - pausedAt;
+            }
+            if (movie->HasAudio()) {
+                const size_t frames = movie->ReadAudio(sound.data(), sound.size() / 2);
+                if (frames && OnMovieSound)
+                    OnMovieSound(sound.data(), frames);
+            }
+            const double now = ElapsedMs() - start;
+            if (now >= timeMs)
+                break;
+            clock.Sleep(static_cast<uint32_t>(std::min(timeMs - now, 10.0)));
+        }
+        UpdateMovieWindow();
+        Present();
+    }
 }

@@ -7,6 +7,8 @@
 #include <exception>
 #include <functional>
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "data/SysUtils.h"
 #include "graphics/TesselBoard.h"
@@ -24,6 +26,13 @@ class ETesselDrawAbort : public EAbort {
 class EDirectDrawError : public Exception {
 public:
     explicit EDirectDrawError(const std::string& name) : Exception("DirectDraw Error(" + name + ")") {}
+};
+
+// A movie that cannot be played; the message is "DirectShow Error(%s)" with the error's
+// symbolic name.
+class EDirectShowError : public Exception {
+public:
+    explicit EDirectShowError(const std::string& name) : Exception("DirectShow Error(" + name + ")") {}
 };
 
 enum TScreenMode : uint8_t { smWindow = 0, smFullScreen = 1 };
@@ -68,6 +77,17 @@ public:
     [[noreturn]] void Reset();
     bool IsInMain() const { return InMain; }
 
+    // Plays the movie file in the board rectangle (left, top, width, height), with its
+    // sound, and returns when it has ended; the display keys still work meanwhile.
+    // Nothing happens while UseMovie is off.
+    void PlayMovie(const std::string& fileName, int32_t left, int32_t top, int32_t width, int32_t height);
+    // Places the movie over its rectangle on the output (doubled with a doubled picture).
+    void UpdateMovieWindow();
+    bool IsMoviePlaying() const { return MoviePlaying; }
+    const TRect& GetMovieRect() const { return MovieRect; }
+    // Takes the movie's sound while one plays: stereo 16-bit frames at 44100 Hz.
+    std::function<void(const int16_t* samples, size_t frames)> OnMovieSound;
+
     // Application handlers.
     void ApplicationIdle(bool& done);
     void ApplicationException(std::exception_ptr error);
@@ -100,4 +120,8 @@ private:
     int32_t FrameRate = 20;
     int32_t MaxLag = 4;
     std::function<bool()> ChainedCloseQuery;
+    TRect MovieRect{};
+    bool MoviePlaying = false;
+    std::vector<uint32_t> MovieFrame;
+    int32_t MovieWidth = 0, MovieHeight = 0;
 };

@@ -38,6 +38,9 @@ public:
     virtual bool SetFullScreen(bool fullScreen) = 0;
     virtual void SetClientSize(int32_t width, int32_t height) = 0;
     virtual void Present(const uint16_t* pixels, int32_t width, int32_t height, const TRect& dest) = 0;
+    // A movie picture (XRGB8888) shown stretched into dest of the output over every board
+    // presented from now on; null pixels take it away.
+    virtual void SetMovieFrame(const uint32_t* pixels, int32_t width, int32_t height, const TRect& dest) = 0;
     virtual void SetCursorVisible(bool visible) = 0;
     // Colour depth of the output.
     virtual int BitsPerPixel() = 0;

@@ -31,6 +31,16 @@ public:
         ClientHeight = height;
     }
     void Present(const uint16_t* pixels, int32_t width, int32_t height, const TRect& dest) override;
+    void SetMovieFrame(const uint32_t* pixels, int32_t width, int32_t height, const TRect& dest) override
+    {
+        if (pixels) {
+            ++MovieFrames;
+            MovieDest = dest;
+            LastMovieFrame.assign(pixels, pixels + static_cast<size_t>(width) * static_cast<size_t>(height));
+        } else {
+            MovieDest = {};
+        }
+    }
     void SetCursorVisible(bool visible) override { CursorVisible = visible; }
     int BitsPerPixel() override { return Bits; }
     bool GetMouse(int32_t& x, int32_t& y) override
@@ -67,6 +77,9 @@ public:
     int32_t MouseX = 0, MouseY = 0;
     int Presents = 0;
     TRect LastDest;
+    int MovieFrames = 0;
+    TRect MovieDest;
+    std::vector<uint32_t> LastMovieFrame;
     std::vector<uint16_t> LastBoard;
 
 private:

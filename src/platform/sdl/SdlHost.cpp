@@ -70,6 +70,8 @@ public:
     {
         if (Texture)
             SDL_DestroyTexture(Texture);
+        if (MovieTexture)
+            SDL_DestroyTexture(MovieTexture);
         if (Renderer)
             SDL_DestroyRenderer(Renderer);
         if (Window)
@@ -152,7 +154,28 @@ public:
         SDL_RenderClear(Renderer);
         const SDL_Rect rect{dest.Left, dest.Top, dest.Width(), dest.Height()};
         SDL_RenderCopy(Renderer, Texture, nullptr, &rect);
+        if (MovieTexture && MovieDest.Width() > 0 && MovieDest.Height() > 0) {
+            const SDL_Rect movie{MovieDest.Left, MovieDest.Top, MovieDest.Width(), MovieDest.Height()};
+            SDL_RenderCopy(Renderer, MovieTexture, nullptr, &movie);
+        }
         SDL_RenderPresent(Renderer);
+    }
+
+    void SetMovieFrame(const uint32_t* pixels, int32_t width, int32_t height, const TRect& dest) override
+    {
+        MovieDest = pixels ? dest : TRect{};
+        if (!Renderer || !pixels)
+            return;
+        if (!MovieTexture || MovieWidth != width || MovieHeight != height) {
+            if (MovieTexture)
+                SDL_DestroyTexture(MovieTexture);
+            MovieTexture = SDL_CreateTexture(Renderer, SDL_PIXELFORMAT_XRGB8888, SDL_TEXTUREACCESS_STREAMING, width, height);
+            MovieWidth = width;
+            MovieHeight = height;
+            if (!MovieTexture)
+                return;
+        }
+        SDL_UpdateTexture(MovieTexture, nullptr, pixels, width * 4);
     }
 
     void SetCursorVisible(bool visible) override
@@ -281,6 +304,9 @@ private:
     SDL_Renderer* Renderer = nullptr;
     SDL_Texture* Texture = nullptr;
     int32_t TextureWidth = 0, TextureHeight = 0;
+    SDL_Texture* MovieTexture = nullptr;
+    int32_t MovieWidth = 0, MovieHeight = 0;
+    TRect MovieDest;
     bool VideoStarted = false;
     bool FullScreen = false;
     // RGB565 to XRGB8888, the low bits filled from the high ones so that white stays white.
