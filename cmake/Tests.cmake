@@ -15,3 +15,6 @@ foreach(dir ${SLM_TEST_DIRS})
     endif()
   endif()
 endforeach()
+
+# The real player, run on SDL's dummy drivers.
+add_test(NAME e2e_smoke COMMAND bash ${CMAKE_SOURCE_DIR}/tests/e2e/smoke.sh ${SLM_DEMO_DIR})

@@ -1,0 +1,29 @@
+#!/usr/bin/env bash
+# Runs the built player for real, with SDL's dummy video and audio drivers:
+#  1. in the demo game folder it plays until SIGTERM (a window close) and ends with 0;
+#  2. in a folder with no package and no package flag it says so on standard error.
+set -u
+demo=$1
+export SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+export XDG_CONFIG_HOME="$work/config" HOME="$work"
+
+"$demo/SLM_RT" - - Window >"$work/out1" 2>&1 &
+pid=$!
+sleep 2
+if ! kill -0 "$pid" 2>/dev/null; then
+    echo "the player ended early:"; cat "$work/out1"; exit 1
+fi
+kill -TERM "$pid"
+wait "$pid"
+rc=$?
+[ "$rc" -eq 0 ] || { echo "exit code $rc after close:"; cat "$work/out1"; exit 1; }
+
+mkdir -p "$work/bare"
+cp "$demo/SLM_RT" "$work/bare/"
+timeout 10 "$work/bare/SLM_RT" >"$work/out2" 2>&1
+grep -q "La CPK de Storyloom 3 n'est pas présente ou enregistrée" "$work/out2" || {
+    echo "no package message:"; cat "$work/out2"; exit 1
+}
+echo "smoke runs passed"
