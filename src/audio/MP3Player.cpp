@@ -1,0 +1,163 @@
+#include "audio/MP3Player.h"
+
+#include <algorithm>
+
+#include "audio/MidiPlay.h"
+#include "audio/WavePlayer.h"
+#include "platform/Platform.h"
+
+using platform::Services;
+using TGuard = std::lock_guard<std::recursive_mutex>;
+
+TMP3Player::TMP3Player()
+{
+    Output = Services().Audio->Open();
+    if (!Output)
+        throw EDirectShowError("VFW_E_NO_AUDIO_HARDWARE");
+    Timer = Services().Timers->Start(50, [this] { Update(); });
+}
+
+TMP3Player::~TMP3Player()
+{
+    Timer.reset();
+    TGuard guard(Lock);
+    StopLocked();
+}
+
+void TMP3Player::Play(const std::string& fullPath)
+{
+    TGuard guard(Lock);
+    StopLocked();
+    std::unique_ptr<platform::TSampleStream> stream;
+    try {
+        stream = Services().Mp3->Open(fullPath);
+    } catch (const Exception&) {
+        throw EDirectShowError("VFW_E_UNSUPPORTED_STREAM");
+    }
+    FileRate = stream->SamplesPerSec();
+    Stream = Output->CreateStream(std::move(stream));
+    if (Stream < 0)
+        throw EDirectShowError("VFW_E_UNSUPPORTED_STREAM");
+    // A new file starts centred at its own rate; the volume follows at once rather than
+    // at the next timer tick.
+    UpdateLocked();
+    Output->Play(Stream, true);
+    IsPlaying = true;
+}
+
+void TMP3Player::Stop()
+{
+    TGuard guard(Lock);
+    StopLocked();
+}
+
+void TMP3Player::StopLocked()
+{
+    if (Stream >= 0) {
+        Output->Stop(Stream);
+        Output->Release(Stream);
+        Stream = -1;
+    }
+    IsPlaying = false;
+}
+
+void TMP3Player::SetBalance(int32_t balance)
+{
+    TGuard guard(Lock);
+    Balance = std::clamp(balance, 0, 100);
+    if (Stream >= 0)
+        Output->SetPan(Stream, (Balance - 50) * 60);
+}
+
+void TMP3Player::SetVolume(int32_t volume)
+{
+    TGuard guard(Lock);
+    Volume = std::clamp(volume, 0, 100);
+    UpdateLocked();
+}
+
+void TMP3Player::SetRate(int32_t rate)
+{
+    TGuard guard(Lock);
+    Rate = std::clamp(rate, 1, 10000);
+    if (Stream >= 0)
+        Output->SetFrequency(Stream, static_cast<uint32_t>(std::min<uint64_t>(uint64_t(FileRate) * Rate / 100, 200000)));
+}
+
+void TMP3Player::FadeIn(int32_t ms)
+{
+    TGuard guard(Lock);
+    if (FadingIn)
+        return;
+    FadingIn = ms != 0;
+    FadingOut = false;
+    FadeTime = ms;
+    FadeLevel = ms != 0 ? 0 : 100;
+    FadeStart = Services().Clock->TimeMs();
+    UpdateLocked();
+}
+
+void TMP3Player::FadeOut(int32_t ms)
+{
+    TGuard guard(Lock);
+    if (FadingOut)
+        return;
+    FadingOut = ms != 0;
+    FadingIn = false;
+    FadeTime = ms;
+    FadeLevel = ms != 0 ? 100 : 0;
+    FadeStart = Services().Clock->TimeMs();
+    UpdateLocked();
+}
+
+void TMP3Player::Update()
+{
+    TGuard guard(Lock);
+    UpdateLocked();
+}
+
+void TMP3Player::UpdateLocked()
+{
+    const int32_t elapsed = static_cast<int32_t>(Services().Clock->TimeMs() - FadeStart);
+    if (FadingIn) {
+        FadeLevel = MulDiv(elapsed, 100, FadeTime);
+        if (FadeLevel >= 100 || FadeTime <= 0) {
+            FadeLevel = 100;
+            FadingIn = false;
+        }
+    } else if (FadingOut) {
+        FadeLevel = 100 - MulDiv(elapsed, 100, FadeTime);
+        if (FadeLevel <= 0 || FadeTime <= 0) {
+            FadeLevel = 0;
+            FadingOut = false;
+        }
+    }
+    if (Stream >= 0)
+        Output->SetVolume(Stream, WaveAttenuation(Volume, FadeLevel));
+}
+
+double TMP3Player::PositionSeconds() const
+{
+    TGuard guard(Lock);
+    if (Stream < 0 || FileRate == 0)
+        return 0.0;
+    return double(Output->PlayCursor(Stream)) / FileRate;
+}
+
+bool TMP3Player::Playing() const
+{
+    TGuard guard(Lock);
+    return IsPlaying;
+}
+
+bool TMP3Player::Looped() const
+{
+    TGuard guard(Lock);
+    return Stream >= 0 && Output->Loops(Stream) > 0;
+}
+
+int TMP3Player::Voice() const
+{
+    TGuard guard(Lock);
+    return Stream;
+}
