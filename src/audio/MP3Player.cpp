@@ -2,7 +2,6 @@
 
 #include <algorithm>
 
-#include "audio/MidiPlay.h"
 #include "audio/WavePlayer.h"
 #include "platform/Platform.h"
 
@@ -87,26 +86,18 @@ void TMP3Player::SetRate(int32_t rate)
 void TMP3Player::FadeIn(int32_t ms)
 {
     TGuard guard(Lock);
-    if (FadingIn)
+    if (Fade.In)
         return;
-    FadingIn = ms != 0;
-    FadingOut = false;
-    FadeTime = ms;
-    FadeLevel = ms != 0 ? 0 : 100;
-    FadeStart = Services().Clock->TimeMs();
+    Fade.BeginIn(ms, Services().Clock->TimeMs());
     UpdateLocked();
 }
 
 void TMP3Player::FadeOut(int32_t ms)
 {
     TGuard guard(Lock);
-    if (FadingOut)
+    if (Fade.Out)
         return;
-    FadingOut = ms != 0;
-    FadingIn = false;
-    FadeTime = ms;
-    FadeLevel = ms != 0 ? 100 : 0;
-    FadeStart = Services().Clock->TimeMs();
+    Fade.BeginOut(ms, Services().Clock->TimeMs());
     UpdateLocked();
 }
 
@@ -118,22 +109,9 @@ void TMP3Player::Update()
 
 void TMP3Player::UpdateLocked()
 {
-    const int32_t elapsed = static_cast<int32_t>(Services().Clock->TimeMs() - FadeStart);
-    if (FadingIn) {
-        FadeLevel = MulDiv(elapsed, 100, FadeTime);
-        if (FadeLevel >= 100 || FadeTime <= 0) {
-            FadeLevel = 100;
-            FadingIn = false;
-        }
-    } else if (FadingOut) {
-        FadeLevel = 100 - MulDiv(elapsed, 100, FadeTime);
-        if (FadeLevel <= 0 || FadeTime <= 0) {
-            FadeLevel = 0;
-            FadingOut = false;
-        }
-    }
+    Fade.Step(Services().Clock->TimeMs());
     if (Stream >= 0)
-        Output->SetVolume(Stream, WaveAttenuation(Volume, FadeLevel));
+        Output->SetVolume(Stream, WaveAttenuation(Volume, Fade.Level));
 }
 
 double TMP3Player::PositionSeconds() const

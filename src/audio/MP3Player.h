@@ -7,6 +7,7 @@
 #include <mutex>
 #include <string>
 
+#include "audio/Fade.h"
 #include "data/SysUtils.h"
 
 namespace platform {
@@ -54,10 +55,6 @@ private:
     int32_t Balance = 0;
     int32_t Volume = 0;
     int32_t Rate = 0;
-    bool FadingIn = false;
-    bool FadingOut = false;
-    int32_t FadeTime = 0;
-    int32_t FadeLevel = 0;
-    uint32_t FadeStart = 0;
+    TFade Fade;
     std::unique_ptr<platform::TPeriodicTimer> Timer;
 };

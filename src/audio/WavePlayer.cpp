@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cstring>
 
-#include "audio/MidiPlay.h"
 #include "platform/Files.h"
 #include "platform/Platform.h"
 
@@ -161,7 +160,7 @@ void TWaveBuffer::LoadFromFile(const std::string& fullPath)
         Pan[v] = 50;
         mixer.SetPan(Voices[v], 0);
         Volume[v] = 100;
-        FadeLevel[v] = 100;
+        Fades[v] = TFade{false, false, 0, 100, 0};
         mixer.SetVolume(Voices[v], 0);
         Frequency[v] = 100;
         mixer.SetFrequency(Voices[v], static_cast<uint32_t>(std::clamp(BaseRate, 100, 100000)));
@@ -174,7 +173,7 @@ void TWaveBuffer::LoadFromFile(const std::string& fullPath)
             if (Voices[v] >= 0) {
                 Pan[v] = Pan[original];
                 Volume[v] = Volume[original];
-                FadeLevel[v] = FadeLevel[original];
+                Fades[v] = Fades[original];
                 Frequency[v] = Frequency[original];
             } else {
                 create(v);
@@ -186,8 +185,6 @@ void TWaveBuffer::LoadFromFile(const std::string& fullPath)
         throw;
     }
     Next = 0;
-    FadingIn.fill(false);
-    FadingOut.fill(false);
     Name = fullPath;
 }
 
@@ -197,9 +194,7 @@ void TWaveBuffer::Play(int32_t volume, int32_t frequency, int32_t pan, bool loop
     if (Voices[0] < 0)
         return;
     const size_t v = static_cast<size_t>(Next);
-    FadingIn[v] = FadingOut[v] = false;
-    FadeTime[v] = 0;
-    FadeLevel[v] = 100;
+    Fades[v] = TFade{false, false, 0, 100, 0};
     SetVolume(static_cast<int>(v), volume);
     SetFrequency(static_cast<int>(v), frequency);
     SetPan(static_cast<int>(v), pan);
@@ -267,32 +262,22 @@ void TWaveBuffer::SetFrequency(int voice, int32_t percent)
 void TWaveBuffer::FadeIn(int32_t ms)
 {
     TGuard guard(Owner.Mutex());
-    if (FadingIn[0])
+    if (Fades[0].In)
         return;
     const uint32_t now = Services().Clock->TimeMs();
-    ForVoices(-1, [&](size_t v) {
-        FadingIn[v] = ms != 0;
-        FadingOut[v] = false;
-        FadeTime[v] = ms;
-        FadeLevel[v] = ms != 0 ? 0 : 100;
-        FadeStart[v] = now;
-    });
+    for (TFade& fade : Fades)
+        fade.BeginIn(ms, now);
     UpdateLocked();
 }
 
 void TWaveBuffer::FadeOut(int32_t ms)
 {
     TGuard guard(Owner.Mutex());
-    if (FadingOut[0])
+    if (Fades[0].Out)
         return;
     const uint32_t now = Services().Clock->TimeMs();
-    ForVoices(-1, [&](size_t v) {
-        FadingOut[v] = ms != 0;
-        FadingIn[v] = false;
-        FadeTime[v] = ms;
-        FadeLevel[v] = ms != 0 ? 100 : 0;
-        FadeStart[v] = now;
-    });
+    for (TFade& fade : Fades)
+        fade.BeginOut(ms, now);
     UpdateLocked();
 }
 
@@ -308,21 +293,8 @@ void TWaveBuffer::UpdateLocked()
     for (size_t v = 0; v < kVoices; ++v) {
         if (Voices[v] < 0)
             continue;
-        const int32_t elapsed = static_cast<int32_t>(now - FadeStart[v]);
-        if (FadingIn[v]) {
-            FadeLevel[v] = MulDiv(elapsed, 100, FadeTime[v]);
-            if (FadeLevel[v] >= 100 || FadeTime[v] <= 0) {
-                FadeLevel[v] = 100;
-                FadingIn[v] = false;
-            }
-        } else if (FadingOut[v]) {
-            FadeLevel[v] = 100 - MulDiv(elapsed, 100, FadeTime[v]);
-            if (FadeLevel[v] <= 0 || FadeTime[v] <= 0) {
-                FadeLevel[v] = 0;
-                FadingOut[v] = false;
-            }
-        }
-        Owner.Mixer().SetVolume(Voices[v], WaveAttenuation(Volume[v], FadeLevel[v]));
+        Fades[v].Step(now);
+        Owner.Mixer().SetVolume(Voices[v], WaveAttenuation(Volume[v], Fades[v].Level));
     }
 }
 

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "audio/Fade.h"
 #include "data/SysUtils.h"
 #include "platform/Audio.h"
 
@@ -91,11 +92,7 @@ private:
     std::array<int32_t, kVoices> Pan{};
     std::array<int32_t, kVoices> Volume{};
     std::array<int32_t, kVoices> Frequency{};
-    std::array<bool, kVoices> FadingIn{};
-    std::array<bool, kVoices> FadingOut{};
-    std::array<int32_t, kVoices> FadeTime{};
-    std::array<int32_t, kVoices> FadeLevel{};
-    std::array<uint32_t, kVoices> FadeStart{};
+    std::array<TFade, kVoices> Fades{};
 };
 
 class TWavePlayer {
