@@ -1,6 +1,7 @@
 #include "platform/MsAdpcm.h"
 
 #include <algorithm>
+#include <climits>
 
 namespace platform {
 
@@ -44,9 +45,9 @@ bool Parse(const uint8_t* fmt, size_t size, TFormat& f)
     return f.SamplesPerBlock >= 2 && f.SamplesPerBlock <= most;
 }
 
-int16_t Clamp16(int32_t v)
+int16_t Clamp16(int64_t v)
 {
-    return static_cast<int16_t>(std::clamp(v, -32768, 32767));
+    return static_cast<int16_t>(std::clamp<int64_t>(v, -32768, 32767));
 }
 
 }  // namespace
@@ -70,14 +71,15 @@ bool TAdpcmCodec::Decode(const uint8_t* fmt, size_t fmtSize, const uint8_t* data
     const size_t header = 7 * ch;
     pcm.clear();
     pcm.reserve((size / f.BlockAlign + 1) * f.SamplesPerBlock * ch * 2);
-    auto put = [&pcm](int32_t s) {
+    auto put = [&pcm](int64_t s) {
         pcm.push_back(static_cast<uint8_t>(s & 0xFF));
         pcm.push_back(static_cast<uint8_t>((s >> 8) & 0xFF));
     };
     for (size_t at = 0; at + header <= size; at += f.BlockAlign) {
         const uint8_t* b = data + at;
         const size_t bytes = std::min<size_t>(f.BlockAlign, size - at);
-        int32_t c1[2], c2[2], delta[2], s1[2], s2[2];
+        // 64 bits: a hostile block can grow the step past any 32-bit product.
+        int64_t c1[2], c2[2], delta[2], s1[2], s2[2];
         for (size_t c = 0; c < ch; ++c) {
             if (b[c] >= f.CoefCount)
                 return false;
@@ -100,9 +102,9 @@ bool TAdpcmCodec::Decode(const uint8_t* fmt, size_t fmtSize, const uint8_t* data
             const size_t c = n % ch;
             const uint8_t byte = b[header + n / 2];
             const int nibble = n % 2 == 0 ? byte >> 4 : byte & 0x0F;
-            const int32_t predicted = (s1[c] * c1[c] + s2[c] * c2[c]) >> 8;
+            const int64_t predicted = (s1[c] * c1[c] + s2[c] * c2[c]) >> 8;
             const int32_t sample = Clamp16(predicted + (nibble >= 8 ? nibble - 16 : nibble) * delta[c]);
-            delta[c] = std::max((kAdaptation[nibble] * delta[c]) >> 8, 16);
+            delta[c] = std::clamp<int64_t>((kAdaptation[nibble] * delta[c]) >> 8, 16, INT32_MAX);
             s2[c] = s1[c];
             s1[c] = sample;
             put(sample);
