@@ -34,6 +34,7 @@ void TMP3Player::Play(const std::string& fullPath)
         throw EDirectShowError("VFW_E_UNSUPPORTED_STREAM");
     }
     FileRate = stream->SamplesPerSec();
+    Applied = 1;
     Stream = Output->CreateStream(std::move(stream));
     if (Stream < 0)
         throw EDirectShowError("VFW_E_UNSUPPORTED_STREAM");
@@ -110,8 +111,11 @@ void TMP3Player::Update()
 void TMP3Player::UpdateLocked()
 {
     Fade.Step(Services().Clock->TimeMs());
-    if (Stream >= 0)
-        Output->SetVolume(Stream, WaveAttenuation(Volume, Fade.Level));
+    const int32_t attenuation = WaveAttenuation(Volume, Fade.Level);
+    if (Stream >= 0 && attenuation != Applied) {
+        Applied = attenuation;
+        Output->SetVolume(Stream, attenuation);
+    }
 }
 
 double TMP3Player::PositionSeconds() const

@@ -56,5 +56,6 @@ private:
     int32_t Volume = 0;
     int32_t Rate = 0;
     TFade Fade;
+    int32_t Applied = 1;  // the attenuation last given to the stream; 1: none yet
     std::unique_ptr<platform::TPeriodicTimer> Timer;
 };

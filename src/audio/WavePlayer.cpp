@@ -162,6 +162,7 @@ void TWaveBuffer::LoadFromFile(const std::string& fullPath)
         Volume[v] = 100;
         Fades[v] = TFade{false, false, 0, 100, 0};
         mixer.SetVolume(Voices[v], 0);
+        Applied[v] = 0;
         Frequency[v] = 100;
         mixer.SetFrequency(Voices[v], static_cast<uint32_t>(std::clamp(BaseRate, 100, 100000)));
     };
@@ -174,6 +175,7 @@ void TWaveBuffer::LoadFromFile(const std::string& fullPath)
                 Pan[v] = Pan[original];
                 Volume[v] = Volume[original];
                 Fades[v] = Fades[original];
+                Applied[v] = Applied[original];
                 Frequency[v] = Frequency[original];
             } else {
                 create(v);
@@ -294,7 +296,11 @@ void TWaveBuffer::UpdateLocked()
         if (Voices[v] < 0)
             continue;
         Fades[v].Step(now);
-        Owner.Mixer().SetVolume(Voices[v], WaveAttenuation(Volume[v], Fades[v].Level));
+        const int32_t attenuation = WaveAttenuation(Volume[v], Fades[v].Level);
+        if (attenuation != Applied[v]) {
+            Applied[v] = attenuation;
+            Owner.Mixer().SetVolume(Voices[v], attenuation);
+        }
     }
 }
 

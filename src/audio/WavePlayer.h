@@ -93,6 +93,8 @@ private:
     std::array<int32_t, kVoices> Volume{};
     std::array<int32_t, kVoices> Frequency{};
     std::array<TFade, kVoices> Fades{};
+    // The attenuation each voice was last given, so that the timer repeats no request.
+    std::array<int32_t, kVoices> Applied{};
 };
 
 class TWavePlayer {

@@ -3,6 +3,9 @@
 #include "AudioFixture.h"
 #include "audio/AudioWriters.h"
 #include "audio/MidiPlay.h"
+#include "platform/Clock.h"
+#include "platform/Midi.h"
+#include "platform/Timers.h"
 
 namespace {
 
@@ -376,6 +379,48 @@ TEST_F(MidiPlayerTest, StartTickAndEmptySongs)
     Player->Play();
     EXPECT_FALSE(Player->Playing());
     EXPECT_EQ(Player->FileName(), (Root / "song.mid").string());
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(MidiPlayerTest, RunsOnTheTimerThreadWhileTheMainThreadSteers)
+{
+    auto& services = platform::Services();
+    auto clock = platform::CreateSystemClock();
+    auto midi = std::make_unique<platform::TRecordingMidi>(*clock);
+    platform::TRecordingMidi& recorded = *midi;
+    services.Midi = std::move(midi);
+    services.Timers = platform::CreateThreadTimers();
+    services.Clock = std::move(clock);
+
+    TMidiTrackWriter t;
+    for (int32_t i = 0; i < 64; ++i)
+        t.Channel(i * 24, 0x90, static_cast<uint8_t>(60 + i % 12), 100);
+    t.Channel(64 * 24, 0xB0, 7, 90);
+    Player = std::make_unique<TMidiPlayer>();
+    Player->LoadFromFile(Write("song.mid", MakeMidiFile(48, {t.Finish(64 * 24)})));
+    Player->Play();
+    const uint32_t until = services.Clock->TimeMs() + 400;
+    int32_t steps = 0;
+    while (services.Clock->TimeMs() < until) {
+        Player->SetVolume(static_cast<int16_t>(steps % 100));
+        Player->SetBalance(static_cast<int16_t>(steps % 101));
+        Player->SetTempo(static_cast<int16_t>(100 + steps % 300));
+        if (steps % 50 == 0)
+            Player->FadeIn(200);
+        EXPECT_GE(Player->CurrentTick(), 0);
+        ++steps;
+        services.Clock->Sleep(1);
+    }
+    Player->Stop();
+    Player.reset();
+    // The controller resets of the load, then the start-up from the timer thread.
+    ASSERT_GT(recorded.Messages.size(), 16u + 1 + 64 + 16 + 16);
+    EXPECT_EQ(recorded.Messages[16].Bytes, (Bytes{0xF0, 0x7E, 0x7F, 0x09, 0x01, 0xF7}));
+    for (size_t i = 1; i < recorded.Messages.size(); ++i)
+        ASSERT_GE(int32_t(recorded.Messages[i].TimeMs - recorded.Messages[i - 1].TimeMs), 0);
 }
 
 }  // namespace
