@@ -301,6 +301,56 @@ void TMixer::RemoveSource(TMixerSource* source)
     Sources.erase(std::remove(Sources.begin(), Sources.end(), source), Sources.end());
 }
 
+// One interpolated frame of a buffer voice, added into mix.
+template <size_t Ch>
+inline void MixFrame(const int16_t* s, size_t index, size_t next, uint64_t position, int64_t gl, int64_t gr, int32_t* mix)
+{
+    const int64_t frac = static_cast<int64_t>((position & (kOne - 1)) >> 16);
+    const int64_t l0 = s[index * Ch], l1 = s[next * Ch];
+    const int64_t r0 = s[index * Ch + Ch - 1], r1 = s[next * Ch + Ch - 1];
+    mix[0] += static_cast<int32_t>(((l0 + (((l1 - l0) * frac) >> 16)) * gl) >> 16);
+    mix[1] += static_cast<int32_t>(((r0 + (((r1 - r0) * frac) >> 16)) * gr) >> 16);
+}
+
+template <size_t Ch, typename V>
+void MixBuffer(V& v, int32_t* mix, size_t count)
+{
+    const int16_t* s = v.Samples->data();
+    const size_t frames = v.Frames;
+    const int64_t gl = v.GainLeft, gr = v.GainRight;
+    const uint64_t step = v.Step;
+    size_t i = 0;
+    while (i < count) {
+        const size_t index = static_cast<size_t>(v.Position >> 32);
+        if (index >= frames) {
+            if (!v.Loop) {
+                v.Playing = false;
+                v.Position = uint64_t(frames) << 32;
+                return;
+            }
+            v.Position -= uint64_t(frames) << 32;
+            continue;
+        }
+        if (index + 1 < frames) {
+            // A run in which every frame and the one after it lie inside the sound.
+            const uint64_t limit = uint64_t(frames - 1) << 32;
+            const size_t run = static_cast<size_t>(std::min<uint64_t>(count - i, (limit - v.Position + step - 1) / step));
+            uint64_t position = v.Position;
+            for (size_t k = 0; k < run; ++k, position += step) {
+                const size_t at = static_cast<size_t>(position >> 32);
+                MixFrame<Ch>(s, at, at + 1, position, gl, gr, mix + 2 * (i + k));
+            }
+            v.Position = position;
+            i += run;
+        } else {
+            // The last frame leads into the first when looping.
+            MixFrame<Ch>(s, index, v.Loop ? 0 : index, v.Position, gl, gr, mix + 2 * i);
+            v.Position += step;
+            ++i;
+        }
+    }
+}
+
 void TMixer::MixVoice(TVoice& v, size_t count)
 {
     int32_t* mix = Mix.data();
@@ -330,34 +380,14 @@ void TMixer::MixVoice(TVoice& v, size_t count)
         }
         return;
     }
-    const int16_t* s = v.Samples->data();
-    const size_t frames = v.Frames;
-    const size_t ch = v.Channels;
-    if (frames == 0) {
+    if (v.Frames == 0) {
         v.Playing = false;
         return;
     }
-    for (size_t i = 0; i < count; ++i) {
-        size_t index = static_cast<size_t>(v.Position >> 32);
-        if (index >= frames) {
-            if (!v.Loop) {
-                v.Playing = false;
-                v.Position = uint64_t(frames) << 32;
-                return;
-            }
-            v.Position -= uint64_t(frames) << 32;
-            index = static_cast<size_t>(v.Position >> 32);
-        }
-        const size_t next = index + 1 < frames ? index + 1 : (v.Loop ? 0 : index);
-        const int64_t frac = static_cast<int64_t>((v.Position & (kOne - 1)) >> 16);
-        const int64_t l0 = s[index * ch], l1 = s[next * ch];
-        const int64_t r0 = s[index * ch + ch - 1], r1 = s[next * ch + ch - 1];
-        const int64_t l = l0 + (((l1 - l0) * frac) >> 16);
-        const int64_t r = r0 + (((r1 - r0) * frac) >> 16);
-        mix[2 * i] += static_cast<int32_t>((l * gl) >> 16);
-        mix[2 * i + 1] += static_cast<int32_t>((r * gr) >> 16);
-        v.Position += v.Step;
-    }
+    if (v.Channels == 2)
+        MixBuffer<2>(v, mix, count);
+    else
+        MixBuffer<1>(v, mix, count);
 }
 
 void TMixer::Render(int16_t* out, size_t count)

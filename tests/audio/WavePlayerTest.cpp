@@ -263,6 +263,23 @@ TEST_F(WavePlayerTest, MixerGainsPanAndRate)
     EXPECT_TRUE(mixer.IsPlaying(v));
     EXPECT_EQ(mixer.PlayCursor(v), (2000u + 2 * 4410 - 2 * 4410) * 4);
     mixer.Release(v);
+
+    // Half the output rate interpolates between frames, and the last frame leads into the
+    // first when looping.
+    const Bytes ramp = PcmBytes({0, 1000, 2000, 3000});
+    const int r = mixer.CreateBuffer({1, 22050, 16}, ramp.data(), ramp.size());
+    mixer.Play(r, true);
+    const size_t at = Device().Rendered.size();
+    Device().Render(10);
+    std::vector<int16_t> left;
+    for (size_t i = at; i < Device().Rendered.size(); i += 2)
+        left.push_back(Device().Rendered[i]);
+    EXPECT_EQ(left, (std::vector<int16_t>{0, 500, 1000, 1500, 2000, 2500, 3000, 1500, 0, 500}));
+    mixer.Play(r, false);
+    mixer.SetPosition(r, 0);
+    Device().Render(10);
+    EXPECT_FALSE(mixer.IsPlaying(r));
+    EXPECT_EQ(Device().Rendered.back(), 0);
 }
 
 }  // namespace
