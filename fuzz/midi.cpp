@@ -1,9 +1,50 @@
 // The Standard MIDI File reader on arbitrary bytes: it either raises EInvalidMidiFile or
-// gives a song whose loop point and SysEx indices lie inside it.
+// gives a song whose loop point and SysEx indices lie inside it; a song that loads then
+// plays for three seconds of the sequencer's time on the null platform.
+#include <unistd.h>
+
 #include <cstdint>
 #include <cstdlib>
+#include <filesystem>
+#include <vector>
 
 #include "audio/MidiPlay.h"
+#include "platform/Files.h"
+#include "platform/Platform.h"
+
+namespace {
+
+struct TSequencer {
+    TSequencer()
+    {
+        Root = (std::filesystem::temp_directory_path() / ("slm_fuzz_midi_" + std::to_string(::getpid()))).string();
+        platform::CreateFolders(Root);
+        platform::Install(platform::CreateNullPlatform(Root, Root + "/SLM_RT"));
+        Player = std::make_unique<TMidiPlayer>();
+    }
+    ~TSequencer()
+    {
+        Player.reset();
+        platform::Uninstall();
+        std::filesystem::remove_all(Root);
+    }
+    void Play(const uint8_t* data, size_t size)
+    {
+        const std::string path = Root + "/song.mid";
+        platform::WriteWholeFile(path, std::vector<uint8_t>(data, data + size));
+        auto& midi = static_cast<platform::TRecordingMidi&>(*platform::Services().Midi);
+        midi.Messages.clear();
+        Player->LoadFromFile(path);
+        Player->Play();
+        Player->SetTempo(static_cast<int16_t>(size % 2 ? 10000 : 1));
+        static_cast<platform::TManualTimers&>(*platform::Services().Timers).Run(3000);
+        Player->Stop();
+    }
+    std::string Root;
+    std::unique_ptr<TMidiPlayer> Player;
+};
+
+}  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
@@ -19,6 +60,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         for (const auto& ev : song.Events)
             if (!ev.Data.empty() && ev.Data[0] == 0xF0 && static_cast<size_t>(ev.SysExIndex) >= song.SysEx.size())
                 std::abort();
+        static TSequencer sequencer;
+        sequencer.Play(data, size);
     }
     return 0;
 }

@@ -123,12 +123,13 @@ TEST_F(MelismaTest, PositionAndLoopFlagPerPlayer)
     EXPECT_EQ(MelismaHasLooped(), -1);
     EXPECT_EQ(MelismaIsPlaying(), -1);
 
-    // 0.5 s of wave music played three times over never reports a loop.
-    ASSERT_EQ(MelismaPlayMusic(Write("m.wav", MakeWaveFile(1, 8000, 8, Bytes(4000, 0x90))).c_str()), -1);
-    EXPECT_EQ(MelismaHasLooped(), 0);
-    Device().Render(44100 + 44100 / 4);
-    EXPECT_EQ(MelismaHasLooped(), 0);
+    // Wave music gives whole seconds and never reports a loop.
+    ASSERT_EQ(MelismaPlayMusic(Write("m.wav", MakeWaveFile(1, 8000, 8, Bytes(24000, 0x90))).c_str()), -1);
+    Device().Render(44100 * 5 / 2);
+    EXPECT_EQ(MelismaMusicPosition(), 2);
+    Device().Render(44100);
     EXPECT_EQ(MelismaMusicPosition(), 0);
+    EXPECT_EQ(MelismaHasLooped(), 0);
 
     ASSERT_EQ(MelismaPlayMusic(Fixture("tone.mp3").c_str()), -1);
     Device().Render(44100 + 44100 / 2);
