@@ -504,10 +504,13 @@ void TMidiPlayer::Tick()
     for (;;) {
         if (CurrentIndex >= events.size()) {
             HasLooped = true;
-            if (Events.LoopTick >= Events.EndTick)
+            // A loop event at the end tick would replay that tick forever in this period:
+            // such a song, like one whose loop point is its end, stays at the end.
+            const size_t loopIndex = static_cast<size_t>(Events.LoopEventIndex);
+            if (Events.LoopTick >= Events.EndTick || events[loopIndex].Tick >= Events.EndTick)
                 return;
-            CurrentIndex = static_cast<size_t>(Events.LoopEventIndex);
-            Current = events[CurrentIndex].Tick;
+            CurrentIndex = loopIndex;
+            Current = events[loopIndex].Tick;
             Accumulator = 0;
             continue;
         }

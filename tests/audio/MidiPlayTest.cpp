@@ -219,6 +219,23 @@ TEST_F(MidiPlayerTest, LoopAtTheEndPlaysOnceAndStopSilences)
     EXPECT_EQ(Midi().Messages[sent + 1].Bytes, (Bytes{0xB0, 0x7B, 0}));
 }
 
+TEST_F(MidiPlayerTest, ASongOfOneTickPlaysOnce)
+{
+    // No controller 111 and every event at tick 58: looping to the first event would
+    // replay tick 58 for ever.
+    TMidiTrackWriter t;
+    t.Channel(58, 0xC9, 0x40);
+    Load(OneTrack(96, t, 58));
+    Player->Play();
+    Timers().Run(1000);
+    EXPECT_TRUE(Player->Looped());
+    EXPECT_TRUE(Player->Playing());
+    size_t programs = 0;
+    for (const auto& m : Midi().Messages)
+        programs += m.Bytes == Bytes{0xC9, 0x40};
+    EXPECT_EQ(programs, 1u);
+}
+
 TEST_F(MidiPlayerTest, LoopJumpsToTheLoopPoint)
 {
     TMidiTrackWriter t;
