@@ -20,6 +20,7 @@ struct TSequencer {
         Root = (std::filesystem::temp_directory_path() / ("slm_fuzz_midi_" + std::to_string(::getpid()))).string();
         platform::CreateFolders(Root);
         platform::Install(platform::CreateNullPlatform(Root, Root + "/SLM_RT"));
+        static_cast<platform::TRecordingMidi&>(*platform::Services().Midi).Recording = false;
         Player = std::make_unique<TMidiPlayer>();
     }
     ~TSequencer()
@@ -32,8 +33,6 @@ struct TSequencer {
     {
         const std::string path = Root + "/song.mid";
         platform::WriteWholeFile(path, std::vector<uint8_t>(data, data + size));
-        auto& midi = static_cast<platform::TRecordingMidi&>(*platform::Services().Midi);
-        midi.Messages.clear();
         Player->LoadFromFile(path);
         Player->Play();
         Player->SetTempo(static_cast<int16_t>(size % 2 ? 10000 : 1));

@@ -123,6 +123,8 @@ public:
     TMixer* Open() override { return Available ? &Output : nullptr; }
     // count stereo frames appended to Rendered.
     void Render(size_t count);
+    // Long runs (fuzzing, benchmarks) may stop keeping the requests.
+    void SetLogging(bool on) { Output.SetLog(on ? &Requests : nullptr); }
 
     bool Available = true;
     std::vector<TAudioRequest> Requests;

@@ -21,11 +21,17 @@ public:
     TRecordingOutput(TRecordingMidi& owner, TClock& clock) : Owner(owner), Clock(clock) {}
     void ShortMsg(uint32_t message) override
     {
+        ++Owner.Count;
+        if (!Owner.Recording)
+            return;
         const uint8_t bytes[3] = {uint8_t(message), uint8_t(message >> 8), uint8_t(message >> 16)};
         Owner.Messages.push_back({Clock.TimeMs(), std::vector<uint8_t>(bytes, bytes + ShortLength(bytes[0]))});
     }
     void LongMsg(const uint8_t* data, size_t size) override
     {
+        ++Owner.Count;
+        if (!Owner.Recording)
+            return;
         Owner.Messages.push_back({Clock.TimeMs(), std::vector<uint8_t>(data, data + size)});
     }
     void Reset() override { ++Owner.Resets; }

@@ -46,8 +46,11 @@ public:
     std::unique_ptr<TMidiOutput> Open() override;
 
     bool Available = true;
+    // Off: messages are only counted (long runs).
+    bool Recording = true;
     int Opened = 0;
     int Resets = 0;
+    size_t Count = 0;
     std::vector<TMidiRecord> Messages;
 
 private:
