@@ -1,45 +1,30 @@
 // The Standard MIDI File reader on arbitrary bytes: it either raises EInvalidMidiFile or
 // gives a song whose loop point and SysEx indices lie inside it; a song that loads then
 // plays for three seconds of the sequencer's time on the null platform.
-#include <unistd.h>
-
 #include <cstdint>
 #include <cstdlib>
-#include <filesystem>
-#include <vector>
 
+#include "FuzzPlatform.h"
 #include "audio/MidiPlay.h"
-#include "platform/Files.h"
-#include "platform/Platform.h"
 
 namespace {
 
 struct TSequencer {
-    TSequencer()
+    TSequencer() : Platform("slm_fuzz_midi")
     {
-        Root = (std::filesystem::temp_directory_path() / ("slm_fuzz_midi_" + std::to_string(::getpid()))).string();
-        platform::CreateFolders(Root);
-        platform::Install(platform::CreateNullPlatform(Root, Root + "/SLM_RT"));
         static_cast<platform::TRecordingMidi&>(*platform::Services().Midi).Recording = false;
         Player = std::make_unique<TMidiPlayer>();
     }
-    ~TSequencer()
-    {
-        Player.reset();
-        platform::Uninstall();
-        std::filesystem::remove_all(Root);
-    }
+    ~TSequencer() { Player.reset(); }
     void Play(const uint8_t* data, size_t size)
     {
-        const std::string path = Root + "/song.mid";
-        platform::WriteWholeFile(path, std::vector<uint8_t>(data, data + size));
-        Player->LoadFromFile(path);
+        Player->LoadFromFile(Platform.Write("song.mid", data, size));
         Player->Play();
         Player->SetTempo(static_cast<int16_t>(size % 2 ? 10000 : 1));
         static_cast<platform::TManualTimers&>(*platform::Services().Timers).Run(3000);
         Player->Stop();
     }
-    std::string Root;
+    TFuzzPlatform Platform;
     std::unique_ptr<TMidiPlayer> Player;
 };
 

@@ -1,42 +1,27 @@
 // The wave-file reader and the MS ADPCM decoder on arbitrary bytes: a file is refused with
 // EInvalidWaveFile, or its chunks lie inside it and decode without a fault; a file that
 // parses is then loaded into a wave buffer on the null platform and played.
-#include <unistd.h>
-
 #include <cstdint>
 #include <cstdlib>
-#include <filesystem>
-#include <vector>
 
+#include "FuzzPlatform.h"
 #include "audio/WavePlayer.h"
-#include "platform/Files.h"
-#include "platform/Platform.h"
 
 namespace {
 
 struct TWaveOutput {
-    TWaveOutput()
+    TWaveOutput() : Platform("slm_fuzz_wave")
     {
-        Root = (std::filesystem::temp_directory_path() / ("slm_fuzz_wave_" + std::to_string(::getpid()))).string();
-        platform::CreateFolders(Root);
-        platform::Install(platform::CreateNullPlatform(Root, Root + "/SLM_RT"));
         static_cast<platform::TNullAudioDevice&>(*platform::Services().Audio).SetLogging(false);
         Player = std::make_unique<TWavePlayer>();
         Player->SetBufferCount(1);
     }
-    ~TWaveOutput()
-    {
-        Player.reset();
-        platform::Uninstall();
-        std::filesystem::remove_all(Root);
-    }
+    ~TWaveOutput() { Player.reset(); }
     void Play(const uint8_t* data, size_t size)
     {
-        const std::string path = Root + "/sound.wav";
-        platform::WriteWholeFile(path, std::vector<uint8_t>(data, data + size));
         TWaveBuffer& buffer = *Player->Buffers(0);
         try {
-            buffer.LoadFromFile(path);
+            buffer.LoadFromFile(Platform.Write("sound.wav", data, size));
         } catch (const Exception&) {
             return;
         }
@@ -45,7 +30,7 @@ struct TWaveOutput {
         Player->Mixer().Render(out, 512);
         buffer.PositionSeconds();
     }
-    std::string Root;
+    TFuzzPlatform Platform;
     std::unique_ptr<TWavePlayer> Player;
 };
 
