@@ -91,11 +91,14 @@ void TManualTimers::Run(uint32_t ms)
     for (uint32_t i = 0; i < ms; ++i) {
         Clock.Advance(1);
         std::erase_if(Entries, [](const auto& e) { return !e->Alive; });
-        const auto now = Entries;  // a tick may start or stop timers
-        for (const auto& e : now) {
-            if (e->Alive && ++e->Elapsed >= e->Period) {
-                e->Elapsed = 0;
-                e->Tick();
+        // A tick may start timers (they wait for the next millisecond) or stop them.
+        const size_t count = Entries.size();
+        for (size_t k = 0; k < count; ++k) {
+            TEntry& e = *Entries[k];
+            if (e.Alive && ++e.Elapsed >= e.Period) {
+                e.Elapsed = 0;
+                const std::shared_ptr<TEntry> keep = Entries[k];
+                keep->Tick();
             }
         }
     }
