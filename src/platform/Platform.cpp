@@ -38,18 +38,30 @@ std::unique_ptr<TPlatform> CreateSdlPlatform(const char* argv0)
     services->Settings = std::make_unique<TSettingsStore>(services->Folders->Config());
     services->Host = CreateSdlHost();
     services->Application = std::make_unique<TApplication>(*services->Host);
+    services->Audio = CreateSdlAudioDevice();
+    services->Midi = CreateFluidSynthMidi(*services->Audio);
+    services->Timers = CreateThreadTimers();
+    services->Mp3 = CreateMpg123Decoding();
+    services->Adpcm = std::make_unique<TAdpcmCodec>();
     return services;
 }
 
 std::unique_ptr<TPlatform> CreateNullPlatform(const std::string& root, const std::string& exePath)
 {
     auto services = std::make_unique<TPlatform>();
-    services->Clock = std::make_unique<TManualClock>();
+    auto clock = std::make_unique<TManualClock>();
+    TManualClock& manual = *clock;
+    services->Clock = std::move(clock);
     services->MessageBox = std::make_unique<TRecordedMessageBoxes>();
     services->Folders = CreateFixedFolders(root, exePath);
     services->Settings = std::make_unique<TSettingsStore>(services->Folders->Config());
     services->Host = std::make_unique<TNullHost>();
     services->Application = std::make_unique<TApplication>(*services->Host);
+    services->Audio = std::make_unique<TNullAudioDevice>();
+    services->Midi = std::make_unique<TRecordingMidi>(manual);
+    services->Timers = std::make_unique<TManualTimers>(manual);
+    services->Mp3 = CreateMpg123Decoding();
+    services->Adpcm = std::make_unique<TAdpcmCodec>();
     return services;
 }
 

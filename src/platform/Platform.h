@@ -6,11 +6,16 @@
 #include <string>
 
 #include "platform/Application.h"
+#include "platform/Audio.h"
 #include "platform/Clock.h"
 #include "platform/Folders.h"
 #include "platform/Host.h"
 #include "platform/MessageBox.h"
+#include "platform/Midi.h"
+#include "platform/Mp3.h"
+#include "platform/MsAdpcm.h"
 #include "platform/Settings.h"
+#include "platform/Timers.h"
 
 namespace platform {
 
@@ -21,6 +26,11 @@ struct TPlatform {
     std::unique_ptr<TUserFolders> Folders;
     std::unique_ptr<TSettingsStore> Settings;
     std::unique_ptr<TApplication> Application;
+    std::unique_ptr<TAudioDevice> Audio;    // sound output and its mixer
+    std::unique_ptr<TMidiService> Midi;     // MIDI output into that mixer
+    std::unique_ptr<TTimerService> Timers;  // periodic callbacks (MIDI sequencer, fades)
+    std::unique_ptr<TMp3Decoding> Mp3;      // MP3 decoding
+    std::unique_ptr<TAdpcmCodec> Adpcm;     // MS ADPCM decoding
 };
 
 // The installed services; Install must have run.

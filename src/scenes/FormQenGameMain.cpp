@@ -1,5 +1,6 @@
 #include "scenes/FormQenGameMain.h"
 
+#include "audio/Melisma.h"
 #include "data/Folders.h"
 #include "game/QGD_Random.h"
 #include "game/QGD_SaveData.h"
@@ -88,6 +89,9 @@ void TFormQenGameMain::FormCreate()
 void TFormQenGameMain::FormShow()
 {
     GameDraw->Present();
+    MelismaCreate();
+    MelismaOpenMidi();
+    MelismaOpenWave();
     GameRandom().Randomize(Services().Clock->TimeMs() ^ 0x9E3779B9u);
     SaveData = std::make_unique<TQengSaveData>();
     GameSaveData = SaveData.get();
@@ -106,6 +110,7 @@ bool TFormQenGameMain::FormCloseQuery()
             GameDraw->Present();
         }
     }
+    MelismaFree();
     return true;
 }
 
@@ -114,6 +119,7 @@ void TFormQenGameMain::FormDestroy()
     if (Destroyed)
         return;
     Destroyed = true;
+    MelismaFree();
     GameSaveData = nullptr;
     SaveData.reset();
     for (size_t code = 0; code < scSceneCount; ++code) {
@@ -154,6 +160,8 @@ void TFormQenGameMain::TesselDrawMain()
 
 void TFormQenGameMain::ResetGame()
 {
+    MelismaStopMusic();
+    MelismaStopSounds();
     GameDraw->Board->Clear();
     GameDraw->Board->Brightness = 0;
     GameDraw->Present();

@@ -1,0 +1,60 @@
+// MIDI output in place of the MIDI mapper: short messages (status | data1 << 8 | data2 << 16)
+// and system-exclusive messages (F0 ... F7). The real output is a FluidSynth synthesizer
+// with the General MIDI sound font, rendered into the mixer; the null one records every
+// message with the clock's time.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace platform {
+
+class TAudioDevice;
+class TClock;
+
+class TMidiOutput {
+public:
+    virtual ~TMidiOutput() = default;
+    virtual void ShortMsg(uint32_t message) = 0;
+    virtual void LongMsg(const uint8_t* data, size_t size) = 0;
+    // All notes off and controllers back to their defaults on every channel.
+    virtual void Reset() = 0;
+};
+
+class TMidiService {
+public:
+    virtual ~TMidiService() = default;
+    // Raises Exception with a text of its own when no output can be opened.
+    virtual std::unique_ptr<TMidiOutput> Open() = 0;
+};
+
+// FluidSynth over the device's mixer; the sound font is looked for at run time.
+std::unique_ptr<TMidiService> CreateFluidSynthMidi(TAudioDevice& device);
+// The sound font the synthesizer loads; empty when none is installed.
+std::string FindSoundFont();
+
+struct TMidiRecord {
+    uint32_t TimeMs;
+    std::vector<uint8_t> Bytes;  // a short message as its 1 to 3 bytes
+};
+
+class TRecordingMidi : public TMidiService {
+public:
+    explicit TRecordingMidi(TClock& clock) : Clock(clock) {}
+    std::unique_ptr<TMidiOutput> Open() override;
+
+    bool Available = true;
+    // Off: messages are only counted (long runs).
+    bool Recording = true;
+    int Opened = 0;
+    int Resets = 0;
+    size_t Count = 0;
+    std::vector<TMidiRecord> Messages;
+
+private:
+    TClock& Clock;
+};
+
+}  // namespace platform

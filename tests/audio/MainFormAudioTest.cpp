@@ -1,0 +1,33 @@
+#include <gtest/gtest.h>
+
+#include "AudioFixture.h"
+#include "audio/AudioMelisma.h"
+#include "audio/Melisma.h"
+#include "audio/WavePlayer.h"
+#include "scenes/FormQenGameMain.h"
+
+namespace {
+
+using MainFormAudio = AudioTest;
+
+// The main form opens audio when shown and frees it at its close query; a second free at
+// its destruction is harmless.
+TEST_F(MainFormAudio, OpenedWhenShownFreedWhenClosed)
+{
+    {
+        TFormQenGameMain form({"TestPlay", "", "Window"});
+        form.FormCreate();
+        form.FormShow();
+        ASSERT_NE(MelismaInstance, nullptr);
+        ASSERT_NE(MelismaInstance->Midi(), nullptr);
+        ASSERT_NE(MelismaInstance->Wave(), nullptr);
+        EXPECT_EQ(MelismaInstance->Wave()->BufferCount(), 16);
+        EXPECT_TRUE(form.FormCloseQuery());
+        EXPECT_EQ(MelismaInstance, nullptr);
+    }
+    EXPECT_EQ(MelismaInstance, nullptr);
+    EXPECT_EQ(MelismaCreate(), -1);
+    MelismaFree();
+}
+
+}  // namespace
