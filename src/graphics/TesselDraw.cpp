@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <deque>
+#include <mutex>
 #include <new>
 
 #include "platform/Keys.h"
@@ -335,6 +337,69 @@ void TTesselDraw::ApplicationException(std::exception_ptr error)
 
 // ---- movies
 
+namespace {
+
+// The movie's sound on its way to the mixer: the decoder's frames in, the audio thread's
+// reads out; silence while the decoder has not caught up, so the voice never ends early.
+class TMovieSound : public platform::TSampleStream {
+public:
+    uint16_t Channels() const override { return 2; }
+    uint32_t SamplesPerSec() const override { return 44100; }
+    size_t Read(int16_t* frames, size_t count) override
+    {
+        std::lock_guard<std::mutex> lock(Lock);
+        const size_t have = std::min(count * 2, Samples.size());
+        std::copy(Samples.begin(), Samples.begin() + static_cast<std::ptrdiff_t>(have), frames);
+        Samples.erase(Samples.begin(), Samples.begin() + static_cast<std::ptrdiff_t>(have));
+        std::fill(frames + have, frames + count * 2, int16_t{0});
+        return count;
+    }
+    void Rewind() override {}
+    void Push(const int16_t* samples, size_t frames)
+    {
+        std::lock_guard<std::mutex> lock(Lock);
+        Samples.insert(Samples.end(), samples, samples + frames * 2);
+    }
+
+private:
+    std::mutex Lock;
+    std::deque<int16_t> Samples;
+};
+
+// A mixer voice playing a movie's sound for as long as it lives.
+class TMovieVoice {
+public:
+    TMovieVoice()
+    {
+        auto& audio = platform::Services().Audio;
+        Mixer = audio ? audio->Open() : nullptr;
+        if (!Mixer)
+            return;
+        auto stream = std::make_unique<TMovieSound>();
+        Sound = stream.get();
+        Voice = Mixer->CreateStream(std::move(stream));
+        if (Voice >= 0)
+            Mixer->Play(Voice, true);
+    }
+    ~TMovieVoice()
+    {
+        if (Mixer && Voice >= 0)
+            Mixer->Release(Voice);
+    }
+    void Push(const int16_t* samples, size_t frames)
+    {
+        if (Voice >= 0)
+            Sound->Push(samples, frames);
+    }
+
+private:
+    platform::TMixer* Mixer = nullptr;
+    TMovieSound* Sound = nullptr;
+    int Voice = -1;
+};
+
+}  // namespace
+
 void TTesselDraw::UpdateMovieWindow()
 {
     TRect place{};
@@ -383,6 +448,9 @@ void TTesselDraw::PlayMovie(const std::string& fileName, int32_t left, int32_t t
     auto& app = *Services().Application;
     auto& clock = *Services().Clock;
     std::vector<int16_t> sound(2 * 4096);
+    std::unique_ptr<TMovieVoice> voice;
+    if (movie->HasAudio())
+        voice = std::make_unique<TMovieVoice>();
     double start = ElapsedMs();
     double timeMs = 0;
     while (movie->NextFrame(MovieFrame, timeMs)) {
@@ -401,8 +469,8 @@ void TTesselDraw::PlayMovie(const std::string& fileName, int32_t left, int32_t t
             }
             if (movie->HasAudio()) {
                 const size_t frames = movie->ReadAudio(sound.data(), sound.size() / 2);
-                if (frames && OnMovieSound)
-                    OnMovieSound(sound.data(), frames);
+                if (frames)
+                    voice->Push(sound.data(), frames);
             }
             const double now = ElapsedMs() - start;
             if (now >= timeMs)

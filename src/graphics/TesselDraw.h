@@ -85,8 +85,6 @@ public:
     void UpdateMovieWindow();
     bool IsMoviePlaying() const { return MoviePlaying; }
     const TRect& GetMovieRect() const { return MovieRect; }
-    // Takes the movie's sound while one plays: stereo 16-bit frames at 44100 Hz.
-    std::function<void(const int16_t* samples, size_t frames)> OnMovieSound;
 
     // Application handlers.
     void ApplicationIdle(bool& done);

@@ -3,7 +3,10 @@
 #include "../support/NullPlatform.h"
 #include "graphics/TesselDraw.h"
 #include "platform/Keys.h"
+#include "platform/Audio.h"
 #include "platform/Movie.h"
+
+#include <algorithm>
 
 namespace {
 
@@ -71,17 +74,24 @@ TEST_F(MovieTest, PlaysInItsRectangleScaledLikeTheBoard)
     Draw->SetScreenMode(smWindow);
     Draw->Initialize("Game");
     std::vector<platform::TRect> places;
-    size_t soundFrames = 0;
-    Draw->OnMovieSound = [&](const int16_t*, size_t frames) { soundFrames += frames; };
+    auto& audio = static_cast<platform::TNullAudioDevice&>(*platform::Services().Audio);
+    size_t rendered = 0;
     Host().OnPoll = [&] {
-        if (Draw->IsMoviePlaying())
+        if (Draw->IsMoviePlaying()) {
             places.push_back(Host().MovieDest);
+            audio.Render(441);
+            rendered += 441;
+        }
     };
     const uint32_t start = Clock().TimeMs();
     Draw->PlayMovie(kColors, 10, 20, 160, 120);
     EXPECT_EQ(Host().MovieFrames, 10);
     EXPECT_NEAR(Clock().TimeMs() - start, 360.0, 5.0);
-    EXPECT_GT(soundFrames, 0u);
+    // The sound went through a voice of the mixer.
+    ASSERT_EQ(audio.Rendered.size(), rendered * 2);
+    EXPECT_TRUE(std::any_of(audio.Rendered.begin(), audio.Rendered.end(), [](int16_t v) { return v > 1000; }));
+    EXPECT_TRUE(std::any_of(audio.Requests.begin(), audio.Requests.end(),
+                            [](const platform::TAudioRequest& r) { return r.Kind == platform::TAudioRequest::Release; }));
     ASSERT_FALSE(places.empty());
     EXPECT_EQ(places.back(), (platform::TRect{20, 40, 340, 280}));
     // Afterwards nothing is left over the board.
