@@ -38,6 +38,7 @@ std::unique_ptr<TPlatform> CreateSdlPlatform(const char* argv0)
     services->Settings = std::make_unique<TSettingsStore>(services->Folders->Config());
     services->Host = CreateSdlHost();
     services->Application = std::make_unique<TApplication>(*services->Host);
+    services->Input = CreateSdlInput();
     return services;
 }
 
@@ -50,6 +51,7 @@ std::unique_ptr<TPlatform> CreateNullPlatform(const std::string& root, const std
     services->Settings = std::make_unique<TSettingsStore>(services->Folders->Config());
     services->Host = std::make_unique<TNullHost>();
     services->Application = std::make_unique<TApplication>(*services->Host);
+    services->Input = std::make_unique<TNullInput>(*services->Host);
     return services;
 }
 

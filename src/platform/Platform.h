@@ -9,6 +9,7 @@
 #include "platform/Clock.h"
 #include "platform/Folders.h"
 #include "platform/Host.h"
+#include "platform/Input.h"
 #include "platform/MessageBox.h"
 #include "platform/Settings.h"
 
@@ -21,6 +22,7 @@ struct TPlatform {
     std::unique_ptr<TUserFolders> Folders;
     std::unique_ptr<TSettingsStore> Settings;
     std::unique_ptr<TApplication> Application;
+    std::unique_ptr<TInputDevices> Input;  // keyboard table, mouse buttons, joystick
 };
 
 // The installed services; Install must have run.

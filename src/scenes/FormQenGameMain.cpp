@@ -2,6 +2,7 @@
 
 #include "data/Folders.h"
 #include "game/QGD_Random.h"
+#include "graphics/MultiInput.h"
 #include "game/QGD_SaveData.h"
 #include "game/QGD_System.h"
 #include "platform/CodePage.h"
@@ -89,6 +90,8 @@ void TFormQenGameMain::FormShow()
 {
     GameDraw->Present();
     GameRandom().Randomize(Services().Clock->TimeMs() ^ 0x9E3779B9u);
+    Input = std::make_unique<TMultiInput>();
+    GameInput = Input.get();
     SaveData = std::make_unique<TQengSaveData>();
     GameSaveData = SaveData.get();
     GameSaveData->Reset();
@@ -114,6 +117,8 @@ void TFormQenGameMain::FormDestroy()
     if (Destroyed)
         return;
     Destroyed = true;
+    GameInput = nullptr;
+    Input.reset();
     GameSaveData = nullptr;
     SaveData.reset();
     for (size_t code = 0; code < scSceneCount; ++code) {
@@ -139,6 +144,7 @@ void TFormQenGameMain::TesselDrawMain()
         }
         const uint8_t scene = GameSystem->SceneCode;
         ++GameSystem->FrameCount;
+        GameInput->Update();
         if (scene < scSceneCount)
             Scenes[scene]->Update();
         if (GameSystem->SceneCode != scene)
