@@ -39,6 +39,7 @@ std::unique_ptr<TPlatform> CreateSdlPlatform(const char* argv0)
     services->Host = CreateSdlHost();
     services->Application = std::make_unique<TApplication>(*services->Host);
     services->Input = CreateSdlInput();
+    services->Glyphs = CreateFreeTypeGlyphs();
     return services;
 }
 
@@ -52,6 +53,7 @@ std::unique_ptr<TPlatform> CreateNullPlatform(const std::string& root, const std
     services->Host = std::make_unique<TNullHost>();
     services->Application = std::make_unique<TApplication>(*services->Host);
     services->Input = std::make_unique<TNullInput>(*services->Host);
+    services->Glyphs = std::make_unique<TNullGlyphs>();
     return services;
 }
 

@@ -8,6 +8,7 @@
 #include "platform/Application.h"
 #include "platform/Clock.h"
 #include "platform/Folders.h"
+#include "platform/Glyphs.h"
 #include "platform/Host.h"
 #include "platform/Input.h"
 #include "platform/MessageBox.h"
@@ -23,6 +24,7 @@ struct TPlatform {
     std::unique_ptr<TSettingsStore> Settings;
     std::unique_ptr<TApplication> Application;
     std::unique_ptr<TInputDevices> Input;  // keyboard table, mouse buttons, joystick
+    std::unique_ptr<TGlyphSource> Glyphs;  // the interface fonts
 };
 
 // The installed services; Install must have run.
