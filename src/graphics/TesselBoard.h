@@ -18,6 +18,10 @@ public:
     uint16_t* Bits() { return Pixels.data(); }
     const uint16_t* Bits() const { return Pixels.data(); }
     uint16_t* ScanLine(int32_t y) { return Pixels.data() + static_cast<size_t>(y) * static_cast<size_t>(Width); }
+    const uint16_t* ScanLine(int32_t y) const
+    {
+        return Pixels.data() + static_cast<size_t>(y) * static_cast<size_t>(Width);
+    }
     // Distance from one row to the next, in pixels.
     int32_t Stride() const { return Width; }
 
