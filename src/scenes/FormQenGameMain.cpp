@@ -10,6 +10,7 @@
 #include "platform/IniFile.h"
 #include "platform/Keys.h"
 #include "platform/Platform.h"
+#include "scenes/QS_Title.h"
 
 using platform::Services;
 
@@ -96,7 +97,10 @@ void TFormQenGameMain::FormShow()
     GameSaveData = SaveData.get();
     GameSaveData->Reset();
     for (size_t code = 0; code < scSceneCount; ++code) {
-        SceneObjects[code] = std::make_unique<TQenScene>();
+        if (code == scTitle)
+            SceneObjects[code] = std::make_unique<TQenTitleScene>();
+        else
+            SceneObjects[code] = std::make_unique<TQenScene>();
         Scenes[code] = SceneObjects[code].get();
     }
 }
