@@ -221,31 +221,24 @@ void TQenSystemGraphic::DrawText(TTesselSheet& dest, int32_t x, int32_t y, const
         const int32_t limit = dest.Width - 6 * cells - 6;
         const bool punctuation = length == 2 && first == 0x81 && second >= 0x41 && second <= 0x44;
         if (x < limit || (x == limit && punctuation)) {
-            // Every pixel is clipped to the sheet, on all four sides.
-            if (shadow != 0) {
+            // Every pixel is clipped to the sheet, on all four sides. The shadow goes first,
+            // so that it never covers a pixel of its own glyph.
+            auto plot = [&](int32_t offsetX, int32_t offsetY, auto&& value) {
                 for (int32_t i = 0; i < kCell; ++i) {
-                    const int32_t dy = y + i + 3;
+                    const int32_t dy = y + i + offsetY;
                     if (!board.Rows[static_cast<size_t>(i)] || dy < 0 || dy >= dest.Height)
                         continue;
                     uint8_t* row = dest.ScanLine(dy);
                     for (int32_t j = 0; j < kCell; ++j) {
-                        const int32_t dx = x + j + 1;
+                        const int32_t dx = x + j + offsetX;
                         if (board.Lit(j, i) && dx >= 0 && dx < dest.Width)
-                            row[dx] = shadow;
+                            row[dx] = value(j, i);
                     }
                 }
-            }
-            for (int32_t i = 0; i < kCell; ++i) {
-                const int32_t dy = y + i + 2;
-                if (!board.Rows[static_cast<size_t>(i)] || dy < 0 || dy >= dest.Height)
-                    continue;
-                uint8_t* row = dest.ScanLine(dy);
-                for (int32_t j = 0; j < kCell; ++j) {
-                    const int32_t dx = x + j;
-                    if (board.Lit(j, i) && dx >= 0 && dx < dest.Width)
-                        row[dx] = SystemPixel(patternX + j, patternY + i);
-                }
-            }
+            };
+            if (shadow != 0)
+                plot(1, 3, [&](int32_t, int32_t) { return shadow; });
+            plot(0, 2, [&](int32_t j, int32_t i) { return SystemPixel(patternX + j, patternY + i); });
         }
         pos += consumed;
         x += 6 * (consumed == 2 && cells == 1 ? 1 : static_cast<int32_t>(consumed));

@@ -4,7 +4,7 @@
 
 #include <vector>
 
-#include "NullPlatform.h"
+#include "../support/NullPlatform.h"
 #include "graphics/MultiInput.h"
 #include "platform/Keys.h"
 

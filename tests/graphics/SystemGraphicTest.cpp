@@ -6,14 +6,13 @@
 #include <string>
 #include <vector>
 
-#include "NullPlatform.h"
+#include "../support/NullPlatform.h"
 #include "graphics/ExFont.h"
 #include "graphics/GR_System.h"
 #include "graphics/TesselBoard.h"
 
 namespace {
 
-constexpr uint8_t kPattern = 7;
 constexpr uint8_t kShadow = 9;
 
 class SystemGraphicTest : public NullPlatformTest {

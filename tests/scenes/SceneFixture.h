@@ -4,7 +4,7 @@
 
 #include <memory>
 
-#include "NullPlatform.h"
+#include "../support/NullPlatform.h"
 #include "game/QGD_System.h"
 #include "graphics/MultiInput.h"
 #include "graphics/TesselDraw.h"
