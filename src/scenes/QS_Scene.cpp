@@ -158,11 +158,14 @@ void TQenScene::DrawMosaic(const TTesselBoard& board, int32_t n)
         n = 1;
     auto& screen = Screen();
     const int32_t p = Random(n) + n / 2;
+    std::array<int32_t, kWidth> columns;
+    for (int32_t x = 0; x < kWidth; ++x)
+        columns[static_cast<size_t>(x)] = Clamp(n * ((p + x) / n) - n / 2, 0, kWidth - 1);
     for (int32_t y = 0; y < kHeight; ++y) {
         const uint16_t* from = board.ScanLine(Clamp(n * ((p + y) / n) - n / 2, 0, kHeight - 1));
         uint16_t* to = screen.ScanLine(y);
         for (int32_t x = 0; x < kWidth; ++x)
-            to[x] = from[Clamp(n * ((p + x) / n) - n / 2, 0, kWidth - 1)];
+            to[x] = from[columns[static_cast<size_t>(x)]];
     }
 }
 
