@@ -224,6 +224,9 @@ void TQenWindow::UpdateCursor()
     }
     if (CursorIndex < 0)
         CursorIndex = 0;
+    // A window too low for a single row has nothing to scroll.
+    if (v <= 0)
+        return;
     if (CursorIndex < TopRow * Columns)
         ScrollUp();
     else if (CursorIndex >= (TopRow + v) * Columns)

@@ -196,6 +196,12 @@ TEST_F(WindowTest, EmptyListKeepsItsCursorAtZero)
     EXPECT_EQ(w.CursorIndex, 0);
     // No cursor is drawn for it.
     EXPECT_EQ(w.Surface.Pixels, w.SkinCopy.Pixels);
+    // A window too low for a row does not scroll either.
+    TQenWindow low;
+    Open(low, 96, 24, 0);
+    Press(low, vk::Down);
+    EXPECT_EQ(low.TopRow, 0);
+    EXPECT_EQ(low.ScrollOffset, 0);
 }
 
 TEST_F(WindowTest, ScrollArrowsBlinkWithAFortyFramePeriod)
