@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstdlib>
 
+#include "data/SysUtils.h"
+
 namespace {
 
 TDemoPicture Blank(int32_t width, int32_t height)
@@ -16,6 +18,8 @@ TDemoPicture Blank(int32_t width, int32_t height)
 
 void Colour(TDemoPicture& p, int index, int r, int g, int b)
 {
+    if (index < 0 || index > 255)
+        throw Exception("palette index out of range");
     p.Palette[static_cast<size_t>(index)] = {static_cast<uint8_t>(r), static_cast<uint8_t>(g), static_cast<uint8_t>(b)};
 }
 
@@ -81,10 +85,10 @@ TDemoPicture MakeDemoSystem()
     TDemoPicture p = Blank(160, 80);
     // 1-16: the window background, a deep blue gradient.
     for (int i = 0; i < 16; ++i)
-        Colour(p, 1 + i, 16 + i * 2, 24 + i * 3, 96 - i * 3);
+        Colour(p, 1 + i, 40 - i * 2, 56 - i * 2, 150 - i * 5);
     for (int y = 0; y < 32; ++y)
         for (int x = 0; x < 32; ++x)
-            p.Set(x, y, static_cast<uint8_t>(1 + (y / 2 + ((x + y) % 7 == 0 ? 1 : 0)) % 16));
+            p.Set(x, y, static_cast<uint8_t>(1 + y / 2));
     // 20-23: frame and cursor colours.
     Colour(p, 20, 236, 232, 210);
     Colour(p, 21, 120, 136, 180);
@@ -144,15 +148,16 @@ TDemoPicture MakeDemoSystem()
         {190, 170, 255, 120, 90, 200},  {250, 250, 200, 170, 170, 120},
     };
     for (int c = 0; c < 20; ++c) {
-        const int base = 40 + c * 12;
-        for (int k = 0; k < 12; ++k) {
+        // Eight shades each: entries 40 to 199.
+        const int base = 40 + c * 8;
+        for (int k = 0; k < 8; ++k) {
             const int* col = kColours[c];
-            Colour(p, base + k, col[0] + (col[3] - col[0]) * k / 11, col[1] + (col[4] - col[1]) * k / 11,
-                   col[2] + (col[5] - col[2]) * k / 11);
+            Colour(p, base + k, col[0] + (col[3] - col[0]) * k / 7, col[1] + (col[4] - col[1]) * k / 7,
+                   col[2] + (col[5] - col[2]) * k / 7);
         }
         for (int y = 0; y < 16; ++y)
             Fill(p, 16 * (c % 10), 48 + 16 * (c / 10) + y, 16, 1,
-                 static_cast<uint8_t>(base + std::min(11, std::max(0, y - 4))));
+                 static_cast<uint8_t>(base + std::min(7, std::max(0, (y - 4) * 8 / 12))));
     }
     return p;
 }

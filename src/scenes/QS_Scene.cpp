@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
-#include <numbers>
 
 #include "game/QGD_Random.h"
 #include "game/QGD_System.h"
@@ -18,17 +17,6 @@ namespace {
 constexpr int32_t kWidth = 320;
 constexpr int32_t kHeight = 240;
 constexpr int32_t kSteps = 41;
-
-double SineOf(int32_t angle)
-{
-    static const auto table = [] {
-        std::array<double, 256> t{};
-        for (size_t i = 0; i < 256; ++i)
-            t[i] = std::sin(static_cast<double>(i) * std::numbers::pi / 128.0);
-        return t;
-    }();
-    return table[static_cast<size_t>(angle & 255)];
-}
 
 TTesselBoard& Screen()
 {
@@ -173,7 +161,7 @@ void TQenScene::DrawWave(const TTesselBoard& board, int32_t n)
 {
     auto& screen = Screen();
     for (int32_t y = 0; y < kHeight; ++y) {
-        const int32_t s = static_cast<int32_t>(SineOf((16 * n + 8 * y) % 256) * 2 * n);
+        const int32_t s = static_cast<int32_t>(Sin256(static_cast<uint8_t>((16 * n + 8 * y) % 256)) * 2 * n);
         const int32_t shift = Clamp(s, -kWidth, kWidth);
         const uint16_t* from = board.ScanLine(y);
         uint16_t* to = screen.ScanLine(y);

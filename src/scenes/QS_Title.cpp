@@ -19,10 +19,7 @@ void TQenTitleCommandWindow::DrawItem(int32_t x, int32_t y, int32_t index)
     DrawText(x, y, kCommands[index], index == 1 ? 3 : 0, false);
 }
 
-TQenTitleScene::TQenTitleScene()
-{
-    Backdrop.SetSize(8, 8);
-}
+TQenTitleScene::TQenTitleScene() = default;
 
 TQenTitleScene::~TQenTitleScene()
 {
@@ -37,9 +34,6 @@ void TQenTitleScene::Setup()
         OwnGraphic->LoadGraphics(kSystemName, kSystemName, "");
         SystemGraphic = OwnGraphic.get();
     }
-    const TRgbColor colour = SystemGraphic->GetBackgroundColor();
-    Backdrop.SetPaletteEntry(0, colour.Red, colour.Green, colour.Blue);
-    Backdrop.RebuildPalette();
 
     InfoWindow.Setup(40, 32, 240, 64, false);
     InfoWindow.ItemCount = 0;
@@ -66,13 +60,20 @@ void TQenTitleScene::Update()
         FadeOut(20);
         if (FormQenGameMain)
             FormQenGameMain->Close();
+        // The board is gone with the form: the frame wait ends the loop.
+        GameDraw->WaitFrame();
     }
 }
 
 void TQenTitleScene::Draw()
 {
+    if (!GameDraw || !GameDraw->Board)
+        return;
     auto& board = *GameDraw->Board;
-    board.StretchDraw({0, 0, board.GetWidth(), board.GetHeight()}, Backdrop, Backdrop.BoundsRect());
+    if (SystemGraphic) {
+        const TRgbColor c = SystemGraphic->GetBackgroundColor();
+        board.FillRect({0, 0, board.GetWidth(), board.GetHeight()}, RGB(c.Red, c.Green, c.Blue));
+    }
     InfoWindow.Draw();
     CommandWindow.Draw();
     if (SystemGraphic && GameSystem)

@@ -5,7 +5,6 @@
 
 #include <memory>
 
-#include "graphics/TesselSheet.h"
 #include "scenes/QS_Scene.h"
 #include "scenes/QS_Window.h"
 
@@ -35,5 +34,4 @@ private:
 
     bool SetupDone = false;
     std::unique_ptr<TQenSystemGraphic> OwnGraphic;
-    TTesselSheet Backdrop;
 };
