@@ -309,3 +309,40 @@ TEST_F(TextTest, GlyphsNearAnyEdgeAreClippedToTheSheet)
 }
 
 }  // namespace
+
+#include "data/Folders.h"
+#include "data/Stream.h"
+#include "graphics/TesselPng.h"
+#include "platform/Files.h"
+
+namespace {
+
+void WritePng(const std::string& path, int32_t width, int32_t height, uint8_t index, TPaletteEntry colour)
+{
+    TBitmap bitmap;
+    bitmap.SetFormat(pf8bit, width, height);
+    std::fill(bitmap.Pixels.begin(), bitmap.Pixels.end(), index);
+    bitmap.Palette[index] = colour;
+    TMemoryStream stream;
+    SavePngToStream(bitmap, stream);
+    platform::CreateFolders(path.substr(0, path.find_last_of('/')));
+    platform::WriteWholeFile(path, stream.Vector());
+}
+
+TEST_F(SystemGraphicTest, LoadGraphicsFindsThePicturesAndRaisesForAMissingOne)
+{
+    GameFolder = Root.string() + "/";
+    WritePng(GameFolder + "System/Skin.png", 160, 80, 5, {10, 20, 30, 0});
+    WritePng(GameFolder + "System2/Bars.png", 80, 96, 7, {1, 2, 3, 0});
+    Graphic->LoadGraphics("skin", "BARS", "");
+    EXPECT_EQ(Graphic->GetBackgroundColor(), (TRgbColor{10, 20, 30}));
+    EXPECT_EQ(Graphic->System2Sheet.ScanLine(95)[79], 7);
+    // The translucent strip is the band from row 64 of the same picture.
+    EXPECT_EQ(Graphic->GaugeStrip.ScanLine(15)[79], 7);
+    EXPECT_EQ(Graphic->GaugeStrip.Opacity, 96);
+    EXPECT_THROW(Graphic->LoadGraphics("skin", "BARS", "NoFrame"), Exception);
+    EXPECT_THROW(Graphic->LoadGraphics("Missing", "BARS", ""), Exception);
+    GameFolder.clear();
+}
+
+}  // namespace
