@@ -305,3 +305,26 @@ TEST_F(WindowTest, ScrollingComposesTheRowsFromTheRing)
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(WindowTest, GoldWindowDrawsTheAmountOnceItHasOpened)
+{
+    WindowSettings.PartyGold = [] { return 4321; };
+    WindowSettings.CurrencyWord = [] { return std::string("G"); };
+    TQenGoldWindow w;
+    w.Setup(0, 0, 96, 32, true);
+    w.Refresh();
+    // "%6d" ends 6 L + 8 pixels from the right: digits at x = 96 - 6 - 44 + 6 k.
+    const int x1 = 96 - 6 - 44 + 12;  // the "4" of "  4321"
+    auto lit = [&](int x) { return w.Surface.ScanLine(18)[x] == 77; };
+    EXPECT_FALSE(lit(x1));
+    for (int f = 0; f < 7; ++f)
+        w.Update();
+    ASSERT_TRUE(w.IsOpen());
+    EXPECT_TRUE(lit(x1));
+    EXPECT_TRUE(lit(96 - 6 - 8));  // the currency word
+    EXPECT_FALSE(lit(x1 - 6));     // padding spaces draw nothing
+}
+
+}  // namespace
