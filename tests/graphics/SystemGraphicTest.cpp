@@ -280,6 +280,8 @@ TEST_F(TextTest, RightEdgeRuleWithThePunctuationOf932)
         {77, "\x88\xA4", true},
         {78, "\x88\xA4", false},
         {78, "\x81\x41", true},
+        {78, "\x81\x42", true},
+        {78, "\x81\x43", true},
         {78, "\x81\x44", true},
         {78, "\x81\x45", false},
         {79, "\x81\x42", false},
