@@ -9,7 +9,7 @@ foreach(dir ${SLM_TEST_DIRS})
     if(sources)
       add_executable(test_${name} ${sources})
       target_link_libraries(test_${name} PRIVATE slm GTest::gtest GTest::gtest_main GTest::gmock)
-      target_compile_definitions(test_${name} PRIVATE SLM_SOURCE_DIR="${CMAKE_SOURCE_DIR}")
+      target_compile_definitions(test_${name} PRIVATE SLM_SOURCE_DIR="${CMAKE_SOURCE_DIR}" SLM_BINARY_DIR="${CMAKE_BINARY_DIR}")
       gtest_discover_tests(test_${name} DISCOVERY_MODE PRE_TEST
         PROPERTIES ENVIRONMENT "SDL_VIDEODRIVER=dummy;SDL_AUDIODRIVER=dummy")
     endif()

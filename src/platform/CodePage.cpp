@@ -44,4 +44,27 @@ std::string CodePageToUtf8(const std::string& text)
     return out;
 }
 
+bool IsLeadByte(int codePage, uint8_t byte)
+{
+    return codePage == 932 && ((byte >= 0x81 && byte <= 0x9F) || (byte >= 0xE0 && byte <= 0xFC));
+}
+
+std::string ConvertStrict(const char* from, const char* to, const std::string& text)
+{
+    iconv_t cd = ::iconv_open(to, from);
+    if (cd == reinterpret_cast<iconv_t>(-1))
+        return {};
+    std::string out(text.size() * 4 + 8, '\0');
+    char* in = const_cast<char*>(text.data());
+    size_t inLeft = text.size();
+    char* outPtr = out.data();
+    size_t outLeft = out.size();
+    const bool ok = ::iconv(cd, &in, &inLeft, &outPtr, &outLeft) != static_cast<size_t>(-1) && inLeft == 0;
+    ::iconv_close(cd);
+    if (!ok)
+        return {};
+    out.resize(out.size() - outLeft);
+    return out;
+}
+
 }  // namespace platform

@@ -43,6 +43,8 @@ std::unique_ptr<TPlatform> CreateSdlPlatform(const char* argv0)
     services->Timers = CreateThreadTimers();
     services->Mp3 = CreateMpg123Decoding();
     services->Adpcm = std::make_unique<TAdpcmCodec>();
+    services->Input = CreateSdlInput();
+    services->Glyphs = CreateFreeTypeGlyphs();
     return services;
 }
 
@@ -62,6 +64,8 @@ std::unique_ptr<TPlatform> CreateNullPlatform(const std::string& root, const std
     services->Timers = std::make_unique<TManualTimers>(manual);
     services->Mp3 = CreateMpg123Decoding();
     services->Adpcm = std::make_unique<TAdpcmCodec>();
+    services->Input = std::make_unique<TNullInput>(*services->Host);
+    services->Glyphs = std::make_unique<TNullGlyphs>();
     return services;
 }
 

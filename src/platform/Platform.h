@@ -9,7 +9,9 @@
 #include "platform/Audio.h"
 #include "platform/Clock.h"
 #include "platform/Folders.h"
+#include "platform/Glyphs.h"
 #include "platform/Host.h"
+#include "platform/Input.h"
 #include "platform/MessageBox.h"
 #include "platform/Midi.h"
 #include "platform/Mp3.h"
@@ -31,6 +33,8 @@ struct TPlatform {
     std::unique_ptr<TTimerService> Timers;  // periodic callbacks (MIDI sequencer, fades)
     std::unique_ptr<TMp3Decoding> Mp3;      // MP3 decoding
     std::unique_ptr<TAdpcmCodec> Adpcm;     // MS ADPCM decoding
+    std::unique_ptr<TInputDevices> Input;  // keyboard table, mouse buttons, joystick
+    std::unique_ptr<TGlyphSource> Glyphs;  // the interface fonts
 };
 
 // The installed services; Install must have run.

@@ -3,6 +3,7 @@
 #include "audio/Melisma.h"
 #include "data/Folders.h"
 #include "game/QGD_Random.h"
+#include "graphics/MultiInput.h"
 #include "game/QGD_SaveData.h"
 #include "game/QGD_System.h"
 #include "platform/CodePage.h"
@@ -10,6 +11,7 @@
 #include "platform/IniFile.h"
 #include "platform/Keys.h"
 #include "platform/Platform.h"
+#include "scenes/QS_Title.h"
 
 using platform::Services;
 
@@ -93,11 +95,16 @@ void TFormQenGameMain::FormShow()
     MelismaOpenMidi();
     MelismaOpenWave();
     GameRandom().Randomize(Services().Clock->TimeMs() ^ 0x9E3779B9u);
+    Input = std::make_unique<TMultiInput>();
+    GameInput = Input.get();
     SaveData = std::make_unique<TQengSaveData>();
     GameSaveData = SaveData.get();
     GameSaveData->Reset();
     for (size_t code = 0; code < scSceneCount; ++code) {
-        SceneObjects[code] = std::make_unique<TQenScene>();
+        if (code == scTitle)
+            SceneObjects[code] = std::make_unique<TQenTitleScene>();
+        else
+            SceneObjects[code] = std::make_unique<TQenScene>();
         Scenes[code] = SceneObjects[code].get();
     }
 }
@@ -120,6 +127,8 @@ void TFormQenGameMain::FormDestroy()
         return;
     Destroyed = true;
     MelismaFree();
+    GameInput = nullptr;
+    Input.reset();
     GameSaveData = nullptr;
     SaveData.reset();
     for (size_t code = 0; code < scSceneCount; ++code) {
@@ -145,6 +154,7 @@ void TFormQenGameMain::TesselDrawMain()
         }
         const uint8_t scene = GameSystem->SceneCode;
         ++GameSystem->FrameCount;
+        GameInput->Update();
         if (scene < scSceneCount)
             Scenes[scene]->Update();
         if (GameSystem->SceneCode != scene)

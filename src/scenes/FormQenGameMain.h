@@ -10,6 +10,7 @@
 #include "graphics/TesselDraw.h"
 #include "scenes/QS_Scene.h"
 
+class TMultiInput;
 class TQengSaveData;
 
 extern bool BattleTestMode;
@@ -54,6 +55,7 @@ private:
     std::vector<std::string> Words;
     std::string CaptionText;
     std::unique_ptr<TTesselDraw> Draw;
+    std::unique_ptr<TMultiInput> Input;
     std::unique_ptr<TQengSaveData> SaveData;
     std::array<std::unique_ptr<TQenScene>, scSceneCount> SceneObjects;
     bool Destroyed = false;

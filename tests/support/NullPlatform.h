@@ -11,6 +11,7 @@
 
 #include "data/Folders.h"
 #include "platform/Clock.h"
+#include "platform/Input.h"
 #include "platform/MessageBox.h"
 #include "platform/NullHost.h"
 #include "platform/Platform.h"
@@ -40,6 +41,7 @@ protected:
         std::ofstream(path, std::ios::binary) << bytes;
     }
     platform::TNullHost& Host() { return static_cast<platform::TNullHost&>(*platform::Services().Host); }
+    platform::TNullInput& Input() { return static_cast<platform::TNullInput&>(*platform::Services().Input); }
     platform::TManualClock& Clock() { return static_cast<platform::TManualClock&>(*platform::Services().Clock); }
     platform::TRecordedMessageBoxes& Boxes()
     {

@@ -1,0 +1,89 @@
+#include "scenes/QS_Title.h"
+
+#include "game/QGD_System.h"
+#include "graphics/GR_System.h"
+#include "graphics/MultiInput.h"
+#include "graphics/TesselDraw.h"
+#include "scenes/FormQenGameMain.h"
+
+namespace {
+
+const char* const kCommands[] = {"New Game", "Continue", "Shutdown"};
+constexpr int32_t kShutdown = 2;
+
+}  // namespace
+
+void TQenTitleCommandWindow::DrawItem(int32_t x, int32_t y, int32_t index)
+{
+    // No save file yet: "Continue" cannot be chosen.
+    DrawText(x, y, kCommands[index], index == 1 ? 3 : 0, false);
+}
+
+TQenTitleScene::TQenTitleScene() = default;
+
+TQenTitleScene::~TQenTitleScene()
+{
+    if (SystemGraphic == OwnGraphic.get())
+        SystemGraphic = nullptr;
+}
+
+void TQenTitleScene::Setup()
+{
+    if (!SystemGraphic) {
+        OwnGraphic = std::make_unique<TQenSystemGraphic>();
+        OwnGraphic->LoadGraphics(kSystemName, kSystemName, "");
+        SystemGraphic = OwnGraphic.get();
+    }
+
+    InfoWindow.Setup(40, 32, 240, 64, false);
+    InfoWindow.ItemCount = 0;
+    InfoWindow.Refresh();
+    InfoWindow.DrawText(8, 8, "$A Demo game $A", 0, true);
+    InfoWindow.DrawText(8, 24, "Arrows move, Enter chooses $b", 1, true);
+    CommandWindow.Columns = 1;
+    CommandWindow.Setup(112, 128, 96, 64, true);
+    CommandWindow.ItemCount = 3;
+    CommandWindow.Refresh();
+    CommandWindow.SetActive(true);
+    SetupDone = true;
+    FadeIn(20);
+}
+
+void TQenTitleScene::Update()
+{
+    if (!SetupDone)
+        Setup();
+    InfoWindow.Update();
+    CommandWindow.Update();
+    if (CommandWindow.IsOpen() && GameInput && GameInput->IsTriggered(ButtonDecision) &&
+        CommandWindow.CursorIndex == kShutdown) {
+        FadeOut(20);
+        if (FormQenGameMain)
+            FormQenGameMain->Close();
+        // The board is gone with the form: the frame wait ends the loop.
+        GameDraw->WaitFrame();
+    }
+}
+
+void TQenTitleScene::Draw()
+{
+    if (!GameDraw || !GameDraw->Board)
+        return;
+    auto& board = *GameDraw->Board;
+    if (SystemGraphic) {
+        const TRgbColor c = SystemGraphic->GetBackgroundColor();
+        board.FillRect({0, 0, board.GetWidth(), board.GetHeight()}, RGB(c.Red, c.Green, c.Blue));
+    }
+    InfoWindow.Draw();
+    CommandWindow.Draw();
+    if (SystemGraphic && GameSystem)
+        SystemGraphic->DrawTimer(264, 216, GameSystem->FrameCount);
+}
+
+void TQenTitleScene::Reset()
+{
+    InfoWindow.Hide();
+    CommandWindow.Hide();
+    SetupDone = false;
+    TQenScene::Reset();
+}
