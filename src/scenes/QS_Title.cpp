@@ -1,5 +1,7 @@
 #include "scenes/QS_Title.h"
 
+#include "audio/Melisma.h"
+#include "data/Folders.h"
 #include "game/QGD_System.h"
 #include "graphics/GR_System.h"
 #include "graphics/MultiInput.h"
@@ -10,6 +12,12 @@ namespace {
 
 const char* const kCommands[] = {"New Game", "Continue", "Shutdown"};
 constexpr int32_t kShutdown = 2;
+
+// The demo's interface sounds, found like every sound of a game.
+void PlayDemoSound(const char* name)
+{
+    MelismaPlaySound(FindResourceFile(name, "Sound", SoundExtensions).c_str(), 100, 100, 50);
+}
 
 }  // namespace
 
@@ -35,6 +43,11 @@ void TQenTitleScene::Setup()
         SystemGraphic = OwnGraphic.get();
     }
 
+    if (!WindowSettings.PlayCursorSound)
+        WindowSettings.PlayCursorSound = [] { PlayDemoSound("Cursor"); };
+    if (ShowTitleScreen)
+        MelismaPlayMusic(FindResourceFile("Title", "Music", MusicExtensions).c_str());
+
     InfoWindow.Setup(40, 32, 240, 64, false);
     InfoWindow.ItemCount = 0;
     InfoWindow.Refresh();
@@ -55,8 +68,11 @@ void TQenTitleScene::Update()
         Setup();
     InfoWindow.Update();
     CommandWindow.Update();
-    if (CommandWindow.IsOpen() && GameInput && GameInput->IsTriggered(ButtonDecision) &&
-        CommandWindow.CursorIndex == kShutdown) {
+    if (!CommandWindow.IsOpen() || !GameInput || !GameInput->IsTriggered(ButtonDecision))
+        return;
+    PlayDemoSound(CommandWindow.CursorIndex == 1 ? "Buzzer" : "Decision");
+    if (CommandWindow.CursorIndex == kShutdown) {
+        MelismaFadeOut(300);
         FadeOut(20);
         if (FormQenGameMain)
             FormQenGameMain->Close();
