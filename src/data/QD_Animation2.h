@@ -49,7 +49,13 @@ public:
     int32_t FramePeriod;  // ticks
 };
 
-class TQenAnimation2 : public TQenTable<TQenAnimation2Item, msg::Animation> {};
+class TQenAnimation2 : public TQenTable<TQenAnimation2Item, msg::Animation> {
+public:
+    // The item operations reach their set through the typed lookup: a position the list
+    // does not have raises the animation message.
+    void LoadItem(int32_t index, TMemoryStream& stream) override { GetItemAt(index)->LoadFromStream(stream); }
+    void SaveItem(int32_t index, TMemoryStream& stream) const override { GetItemAt(index)->SaveToStream(stream); }
+};
 
 // How an actor strikes with a weapon or casts a skill, keyed by actor id.
 class TQenCBADataItem : public TCatalogItem {

@@ -71,14 +71,22 @@ TEST(BattleGraphicSet, LookupsRaiseTheirMessages)
 
     TQenAnimation2 sets;
     sets.SetCount(1);
-    EXPECT_EQ(MessageOf([&] { sets.GetItemByID(2); }),
-              "Un script d'évènement fait référence à une animation de combat qui n'existe pas.");
+    const std::string animationMessage = "Un script d'évènement fait référence à une animation de combat qui n'existe pas.";
+    EXPECT_EQ(MessageOf([&] { sets.GetItemByID(2); }), animationMessage);
+    // The item operations act on the set at a position, and refuse one that is not there.
+    TMemoryStream bytes;
+    EXPECT_EQ(MessageOf([&] { sets.SaveItem(1, bytes); }), animationMessage);
+    TQenAnimation2Item named(1);
+    named.Name = "Hero";
+    TMemoryStream record(Save(named));
+    sets.LoadItem(0, record);
+    EXPECT_EQ(sets.GetItemAt(0)->Name, "Hero");
+    EXPECT_EQ(MessageOf([&] { sets.LoadItem(1, record); }), animationMessage);
 
     // A weapon without data for actor 5.
     const TQenItemItem weapon(1);
     EXPECT_EQ(weapon.BattleData.GetItemByID(1)->CastPose, 3);
-    EXPECT_EQ(MessageOf([&] { weapon.BattleData.GetItemByID(5); }),
-              "Un script d'évènement fait référence à une animation de combat qui n'existe pas.");
+    EXPECT_EQ(MessageOf([&] { weapon.BattleData.GetItemByID(5); }), animationMessage);
 }
 
 TEST(BattleData, FreshEntryIsEmptyAndFieldsRoundTrip)
