@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "data/Catalog.h"
+#include "data/StreamUtils.h"
 
 using Bytes = std::vector<uint8_t>;
 
