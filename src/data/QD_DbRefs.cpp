@@ -2,17 +2,22 @@
 
 #include <limits>
 
+#include "data/QD_DataBase.h"
+
 int32_t DatabaseConditionCount()
 {
-    return std::numeric_limits<int32_t>::max();
+    return DbStatus ? DbStatus->Count() : std::numeric_limits<int32_t>::max();
 }
 
 int32_t DatabaseAttributeCount()
 {
-    return std::numeric_limits<int32_t>::max();
+    return DbAttrib ? DbAttrib->Count() : std::numeric_limits<int32_t>::max();
 }
 
-TQenBattlerGrid DatabaseGroundGrid(int32_t)
+TQenBattlerGrid DatabaseGroundGrid(int32_t terrainId)
 {
-    return {120, 392, 16000};
+    if (!DbGround)
+        return {120, 392, 16000};
+    const TQenGroundItem* ground = DbGround->GetItemByID(terrainId);
+    return {ground->GridTop, ground->GridInclination, ground->GridWidth};
 }
