@@ -2,6 +2,7 @@
 // writer cannot agree on a mistake.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
