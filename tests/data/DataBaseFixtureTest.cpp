@@ -4,6 +4,8 @@
 
 #include <cstdlib>
 
+#include <unistd.h>
+
 #include "data/QD_DataBase.h"
 
 namespace {
@@ -12,7 +14,8 @@ class DataBaseFixture : public testing::Test {
 protected:
     static void SetUpTestSuite()
     {
-        Path = testing::TempDir() + "fixture_SLM_RT.qdb";
+        // CTest runs the cases as processes side by side: one file per process.
+        Path = testing::TempDir() + "fixture_" + std::to_string(getpid()) + "_SLM_RT.qdb";
         const std::string command = "python3 " SLM_SOURCE_DIR "/tests/fixtures/database.py '" + Path + "'";
         ASSERT_EQ(std::system(command.c_str()), 0) << command;
     }
