@@ -76,6 +76,9 @@ TEST(BattlePlacement, TerrainGrid)
     // On a terrain's grid a pincer takes the split table (0.5), otherwise E (1.0).
     EXPECT_EQ(battle.GetMonsterBattleY(4, 0, 2, 3, 1), 128);
     EXPECT_EQ(battle.GetMonsterBattleY(0, 0, 2, 3, 1), 157);
+    // A top near the end of the integers wraps instead of overflowing.
+    ground->GridTop = 2147483647;
+    EXPECT_EQ(battle.GetMonsterBattleY(0, 0, 2, 3, 1), -2147483592);
     // A fresh terrain has the grid 120, 392, 16000.
     EXPECT_EQ(battle.GetActorBattleY(0, 2, 1, 1, 0), 142);
     try {
