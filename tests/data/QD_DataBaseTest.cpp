@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <algorithm>
 #include <filesystem>
 
@@ -153,7 +155,7 @@ TEST(DataBase, WrittenDatabaseReadsBack)
 
 TEST(DataBase, LoadFromFileResetsUnlessTheFileIsTheSame)
 {
-    const std::string folder = testing::TempDir() + "qdb_cache/";
+    const std::string folder = testing::TempDir() + "qdb_cache_" + std::to_string(::getpid()) + "/";
     std::filesystem::create_directories(folder);
     const std::string path = folder + "SLM_RT.qdb";
     std::filesystem::remove(path);
@@ -182,6 +184,7 @@ TEST(DataBase, LoadFromFileResetsUnlessTheFileIsTheSame)
     platform::WriteWholeFile(path, bytes);
     db.LoadDefault();
     EXPECT_EQ(DbItem->GetItemByID(1)->Name, "A");
+    std::filesystem::remove_all(folder);
 }
 
 TEST(DataBase, WritersTrimToTheLoadedTables)
