@@ -8,6 +8,7 @@
 #include "RecordBytes.h"
 #include "data/Folders.h"
 #include "data/QD_DataBase.h"
+#include "data/QD_Event.h"
 #include "platform/Files.h"
 
 namespace {
@@ -78,6 +79,23 @@ TEST(DataBase, UnknownAndOverLongChunksArePassedOver)
     EXPECT_EQ(DbSwitch->Count(), 2);
     EXPECT_EQ(DbSwitch->GetItemByID(2)->Name, "S");
     EXPECT_EQ(DbSkill->Count(), 1);  // absent: fresh
+}
+
+TEST(DataBase, ATableCannotReadPastItsChunk)
+{
+    // Chunk 23 says 3 bytes, but its list of one item would run on into the chunk after
+    // it, where it would find an end: it fails where its chunk ends instead.
+    TQenDataBase db;
+    const Bytes bytes = Cat({Header(), FileChunk(23, {0x01, 0x01, 0x01}), FileChunk(0, {0x00, 0x00})});
+    TMemoryStream s(bytes);
+    EXPECT_THROW(db.Parse(s), EReadError);
+    EXPECT_EQ(DbSwitch->Count(), 0);
+
+    // The same inside a record: a condition chunk shorter than the condition, whose
+    // value byte would otherwise be taken from the page's next chunk.
+    TQenEventPageItem page(1);
+    TMemoryStream nested(Bytes{0x02, 0x02, 0x02, 0x01, 0x05, 0x00, 0x00});
+    EXPECT_THROW(page.LoadFromStream(nested), EReadError);
 }
 
 TEST(DataBase, BadHeaderAndTruncatedFilesFail)
