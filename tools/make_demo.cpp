@@ -7,6 +7,7 @@
 #include "DemoAudio.h"
 #include "DemoSystemGraphic.h"
 #include "data/Stream.h"
+#include "DemoDataBase.h"
 #include "data/SysUtils.h"
 #include "graphics/TesselPng.h"
 #include "platform/Files.h"
@@ -48,6 +49,7 @@ int main(int argc, char** argv)
                 throw Exception("cannot create " + folder + sub);
         WritePicture(folder + "/System/Demo.png", MakeDemoSystem());
         WritePicture(folder + "/System2/Demo.png", MakeDemoSystem2());
+        WriteDemoDataBase(folder + "/");
     } catch (const std::exception& e) {
         std::fprintf(stderr, "make_demo: %s\n", e.what());
         return 1;
