@@ -2,6 +2,7 @@
 
 #include "audio/Melisma.h"
 #include "data/Folders.h"
+#include "data/QD_DataBase.h"
 #include "game/QGD_Random.h"
 #include "graphics/MultiInput.h"
 #include "game/QGD_SaveData.h"
@@ -97,6 +98,8 @@ void TFormQenGameMain::FormShow()
     GameRandom().Randomize(Services().Clock->TimeMs() ^ 0x9E3779B9u);
     Input = std::make_unique<TMultiInput>();
     GameInput = Input.get();
+    Data = std::make_unique<TQenDataBase>();
+    DataBase->LoadDefault();
     SaveData = std::make_unique<TQengSaveData>();
     GameSaveData = SaveData.get();
     GameSaveData->Reset();
@@ -129,6 +132,7 @@ void TFormQenGameMain::FormDestroy()
     MelismaFree();
     GameInput = nullptr;
     Input.reset();
+    Data.reset();
     GameSaveData = nullptr;
     SaveData.reset();
     for (size_t code = 0; code < scSceneCount; ++code) {

@@ -12,6 +12,7 @@
 
 class TMultiInput;
 class TQengSaveData;
+class TQenDataBase;
 
 extern bool BattleTestMode;
 extern bool TestPlayMode;
@@ -56,6 +57,7 @@ private:
     std::string CaptionText;
     std::unique_ptr<TTesselDraw> Draw;
     std::unique_ptr<TMultiInput> Input;
+    std::unique_ptr<TQenDataBase> Data;
     std::unique_ptr<TQengSaveData> SaveData;
     std::array<std::unique_ptr<TQenScene>, scSceneCount> SceneObjects;
     bool Destroyed = false;

@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
+#include "../support/GameFiles.h"
 #include "AudioFixture.h"
 #include "audio/AudioMelisma.h"
+#include "data/Folders.h"
 #include "audio/Melisma.h"
 #include "audio/WavePlayer.h"
 #include "scenes/FormQenGameMain.h"
@@ -17,6 +19,8 @@ TEST_F(MainFormAudio, OpenedWhenShownFreedWhenClosed)
     {
         TFormQenGameMain form({"TestPlay", "", "Window"});
         form.FormCreate();
+        GameFolder = Root.string() + "/";
+        WriteFreshDataBase(GameFolder + "SLM_RT.qdb");
         form.FormShow();
         ASSERT_NE(MelismaInstance, nullptr);
         ASSERT_NE(MelismaInstance->Midi(), nullptr);
@@ -25,6 +29,7 @@ TEST_F(MainFormAudio, OpenedWhenShownFreedWhenClosed)
         EXPECT_TRUE(form.FormCloseQuery());
         EXPECT_EQ(MelismaInstance, nullptr);
     }
+    GameFolder.clear();
     EXPECT_EQ(MelismaInstance, nullptr);
     EXPECT_EQ(MelismaCreate(), -1);
     MelismaFree();

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "../support/NullPlatform.h"
+#include "../support/GameFiles.h"
 #include "game/QGD_System.h"
 #include "platform/Keys.h"
 #include "scenes/FormQenGameMain.h"
@@ -29,6 +30,7 @@ protected:
     {
         NullPlatformTest::SetUp();
         WriteFile(Root + "/game/SLM_RT.ini", "[SLM_RT]\nFullPackageFlag=1\nGameTitle=Caf\xE9 Quest\n");
+        WriteFreshDataBase(Root + "/game/SLM_RT.qdb");
     }
     // Runs the program; each poll calls step with the number of presents so far, and a
     // close is queued once step answers false.
@@ -165,6 +167,16 @@ TEST_F(SpineTest, F12ReturnsToTheTitleAfterTheKeyIsReleased)
     // Nothing was shown while F12 was held, and the game started anew.
     EXPECT_EQ(releaseAt, resetAt + 1);
     EXPECT_LT(GameSystem ? GameSystem->FrameCount : 0, 40);
+}
+
+TEST_F(SpineTest, AMissingDatabaseEndsTheProgramWithItsError)
+{
+    std::filesystem::remove(Root + "/game/SLM_RT.qdb");
+    Run({}, [](int) { return true; });
+    ASSERT_EQ(Boxes().Boxes.size(), 1u);
+    EXPECT_EQ(Boxes().Boxes[0].Caption, "Café Quest");
+    EXPECT_NE(Boxes().Boxes[0].Text.find("SLM_RT.qdb"), std::string::npos);
+    EXPECT_EQ(Title.Updates, 0);
 }
 
 TEST_F(SpineTest, AnErrorInTheGameShowsItsBoxAndEndsTheProgram)
