@@ -46,7 +46,9 @@ void FillSystem(TQenSystem& sys)
 {
     sys.TitleName = "Title";
     sys.GameOverName = "GameOver";
-    sys.SystemName = "System";
+    sys.SystemName = "Demo";
+    sys.System2Name = "Demo";
+    sys.GetMusic(TQenSystem::musTitle).Name = "Title";
     sys.BoatName = "Vehicle";
     sys.ShipName = "Vehicle";
     sys.ShipIndex = 1;

@@ -2,6 +2,7 @@
 
 #include "audio/Melisma.h"
 #include "data/Folders.h"
+#include "data/QD_DataBase.h"
 #include "game/QGD_System.h"
 #include "graphics/GR_System.h"
 #include "graphics/MultiInput.h"
@@ -39,7 +40,10 @@ void TQenTitleScene::Setup()
 {
     if (!SystemGraphic) {
         OwnGraphic = std::make_unique<TQenSystemGraphic>();
-        OwnGraphic->LoadGraphics(kSystemName, kSystemName, "");
+        // The database's system graphics; the demo's own when it names none.
+        const bool named = DbSystem && !DbSystem->SystemName.empty();
+        OwnGraphic->LoadGraphics(named ? DbSystem->SystemName : kSystemName,
+                                 named ? DbSystem->System2Name : kSystemName, named ? DbSystem->FrameName : "");
         SystemGraphic = OwnGraphic.get();
     }
 
