@@ -16,6 +16,7 @@ public:
 class EReadError : public Exception {
 public:
     EReadError() : Exception("Stream read error") {}
+    explicit EReadError(const std::string& message) : Exception(message) {}
 };
 
 // A stream could not be written (a full disk, a folder that cannot be written).
