@@ -60,6 +60,11 @@ void TQenBaseMapUnit::LoadFromFile(const std::string& fileName)
     Clear();
     TMemoryStream stream;
     stream.LoadFromFile(fileName);
+    LoadFileBytes(stream);
+}
+
+void TQenBaseMapUnit::LoadFileBytes(TMemoryStream& stream)
+{
     std::string header;
     ReadString(stream, header);
     if (header != Header())
@@ -176,12 +181,18 @@ void TQenMap::Clear()
 
 void TQenMap::LoadFromStream(TMemoryStream& stream)
 {
-    TCatalogBaseItem::LoadFromStream(stream);
-    // The size decides two allocations and every later index: a damaged one is refused.
-    if (Width < 1 || Width > MaxSize || Height < 1 || Height > MaxSize)
-        throw EReadError();
-    TakeLayer(*LowerLayer, LowerBytes, Width, Height);
-    TakeLayer(*UpperLayer, UpperBytes, Width, Height);
+    try {
+        TCatalogBaseItem::LoadFromStream(stream);
+        // The size decides two allocations and every later index: a damaged one is refused.
+        if (Width < 1 || Width > MaxSize || Height < 1 || Height > MaxSize)
+            throw EReadError();
+        TakeLayer(*LowerLayer, LowerBytes, Width, Height);
+        TakeLayer(*UpperLayer, UpperBytes, Width, Height);
+    } catch (...) {
+        // No half-read map whose size disagrees with its layers stays behind.
+        Clear();
+        throw;
+    }
     LowerBytes.clear();
     UpperBytes.clear();
     LowerLayer->WrapX = UpperLayer->WrapX = WrapsHorizontally();

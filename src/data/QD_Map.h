@@ -27,6 +27,8 @@ public:
     // Clear, then the header and the chunks; a wrong header raises EReadError.
     virtual void LoadFromFile(const std::string& fileName);
     virtual void SaveToFile(const std::string& fileName);
+    // The header and the chunks of a file read into memory.
+    void LoadFileBytes(TMemoryStream& stream);
     // Deletes the file of that id in the temporary copies' folder and takes the id.
     void DeleteTempCopy(int32_t id);
 

@@ -117,6 +117,11 @@ void TQenMapTree::LoadFromFile(const std::string& fileName)
         platform::DeleteFile(TQenBaseMapUnit::TempCopyName(GetItem(i)->ID));
     TMemoryStream stream;
     stream.LoadFromFile(fileName);
+    LoadFileBytes(stream);
+}
+
+void TQenMapTree::LoadFileBytes(TMemoryStream& stream)
+{
     std::string header;
     ReadString(stream, header);
     if (header != TreeHeader)
@@ -135,16 +140,23 @@ void TQenMapTree::SaveToFile(const std::string& fileName) const
 void TQenMapTree::LoadFromStream(TMemoryStream& stream)
 {
     Order.clear();
-    TCatalog::LoadFromStream(stream);
-    const int32_t count = ReadVarInt(stream);
-    // Every id takes at least one byte: a count beyond the bytes left is damage.
-    if (count < 0 || static_cast<size_t>(count) > stream.Remaining())
-        TMemoryStream::ThrowReadError();
-    Order.reserve(static_cast<size_t>(count));
-    for (int32_t i = 0; i < count; ++i)
-        Order.push_back(GetItemByID(ReadVarInt(stream)));
-    SelectedNode = ReadVarInt(stream);
-    StartPositions->LoadFromStream(stream);
+    try {
+        TCatalog::LoadFromStream(stream);
+        const int32_t count = ReadVarInt(stream);
+        // Every id takes at least one byte: a count beyond the bytes left is damage.
+        if (count < 0 || static_cast<size_t>(count) > stream.Remaining())
+            TMemoryStream::ThrowReadError();
+        Order.reserve(static_cast<size_t>(count));
+        for (int32_t i = 0; i < count; ++i)
+            Order.push_back(GetItemByID(ReadVarInt(stream)));
+        SelectedNode = ReadVarInt(stream);
+        StartPositions->LoadFromStream(stream);
+    } catch (...) {
+        // A damaged file leaves no half-read tree behind.
+        Order.clear();
+        Clear();
+        throw;
+    }
 }
 
 void TQenMapTree::SaveToStream(TMemoryStream& stream) const

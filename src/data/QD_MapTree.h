@@ -79,6 +79,8 @@ public:
     // The game folder's "SLM_RT.qmt".
     void LoadFromFile();
     void LoadFromFile(const std::string& fileName);
+    // The header and the rest of a file read into memory.
+    void LoadFileBytes(TMemoryStream& stream);
     void SaveToFile(const std::string& fileName) const;
     void LoadFromStream(TMemoryStream& stream) override;
     void SaveToStream(TMemoryStream& stream) const override;

@@ -1,0 +1,186 @@
+#include "data/QD_Map.h"
+
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <filesystem>
+
+#include "data/Folders.h"
+#include "data/QD_ChipSet.h"
+#include "data/StreamUtils.h"
+#include "platform/Files.h"
+#include "RecordBytes.h"
+
+namespace {
+
+const std::string FixtureDir = std::string(SLM_SOURCE_DIR) + "/tests/fixtures/";
+constexpr char WrongHeaderText[] = "Un script d'évènement fait référence à un \"Shigunechi\" qui n'existe pas.";
+
+std::string TempFile(const std::string& name)
+{
+    const auto dir = std::filesystem::temp_directory_path() / ("slm_map_test_" + std::to_string(::getpid()));
+    std::filesystem::create_directories(dir);
+    return (dir / name).string();
+}
+
+void WriteFile(const std::string& path, const Bytes& bytes)
+{
+    platform::WriteWholeFile(path, bytes);
+}
+
+// Chunk helpers for hand-made damaged files.
+Bytes VarInt(int32_t v)
+{
+    TMemoryStream s;
+    WriteVarInt(s, static_cast<uint32_t>(v), false);
+    return s.Vector();
+}
+Bytes Chunk(int32_t id, const Bytes& payload)
+{
+    return Cat({VarInt(id), VarInt(static_cast<int32_t>(payload.size())), payload});
+}
+Bytes MapHeader()
+{
+    return Cat({Bytes{10}, Text("QenMapUnit")});
+}
+
+TEST(MapFile, ReadsTheFixture)
+{
+    TQenMap map(0);
+    map.LoadFromFile(FixtureDir + "map_small.qmu");
+    EXPECT_EQ(map.ChipSet, 2);
+    EXPECT_EQ(map.Width, 3);
+    EXPECT_EQ(map.Height, 2);
+    EXPECT_EQ(map.ScrollType, 3);
+    EXPECT_TRUE(map.PanoramaUsed);
+    EXPECT_EQ(map.PanoramaName, "Sky");
+    EXPECT_EQ(map.PanoramaSpeedX, -2);
+    EXPECT_TRUE(map.Generated);
+    EXPECT_EQ(map.GeneratorMode, TQenMap::genRooms);
+    EXPECT_EQ(map.Widen, 1);
+    EXPECT_EQ(map.RoomWidth, 6);
+    EXPECT_EQ(map.RoomHeight, 2);  // chunk left out
+    EXPECT_FALSE(map.DoubleWall);
+    EXPECT_TRUE(map.Border);
+    EXPECT_EQ(map.GetGeneratorTile(0), 100);
+    EXPECT_EQ(map.GetGeneratorTile(17), 117);
+    EXPECT_EQ(map.GetGeneratorTile(18), 0);
+    EXPECT_EQ(map.EditorTilesB[17], 8);
+    EXPECT_EQ(map.LowerLayer->Tiles, (std::vector<uint16_t>{5000, 5001, 4046, 0, 1050, 3000}));
+    EXPECT_EQ(map.UpperLayer->Tiles, (std::vector<uint16_t>{10000, 10001, 10143, 10000, 10002, 10000}));
+    // Loops both ways: both layers wrap in both directions.
+    EXPECT_EQ(map.LowerLayer->GetTile(-1, -1), 3000);
+    EXPECT_EQ(map.UpperLayer->GetTile(3, 2), 10000);
+    EXPECT_EQ(map.UpperLayer->GetTile(4, 0), 10001);
+    ASSERT_EQ(map.Events->Count(), 1);
+    const TQenEventItem* e = map.Events->GetItem(0);
+    EXPECT_EQ(e->Name, "Door");
+    EXPECT_EQ(e->X, 2);
+    EXPECT_EQ(e->Y, 1);
+    EXPECT_EQ(e->Pages->GetItem(0)->GraphicName, "Hero");
+    EXPECT_EQ(map.SaveCount, 4);
+}
+
+TEST(MapFile, WriteReadRoundTripIsIdentical)
+{
+    TQenMap map(0);
+    map.LoadFromFile(FixtureDir + "map_small.qmu");
+    const std::string path = TempFile("Map0001.qmu");
+    map.Modified = true;
+    map.SaveToFile(path);
+    EXPECT_EQ(map.SaveCount, 5);
+    EXPECT_FALSE(map.Modified);
+    TQenMap again(0);
+    again.LoadFromFile(path);
+    EXPECT_EQ(Save(again), Save(map));
+    EXPECT_EQ(again.SaveCount, 5);
+    // A fresh map writes its layers at the map's size even after a layer was resized.
+    TQenMap fresh(0);
+    fresh.LowerLayer->SetSize(2, 2);
+    fresh.SaveToFile(path);
+    again.LoadFromFile(path);
+    EXPECT_EQ(again.LowerLayer->Tiles.size(), 300u);
+    EXPECT_EQ(again.RoomHeight, 2);
+}
+
+TEST(MapFile, FileNamesAndLoadByID)
+{
+    EXPECT_EQ(TQenBaseMapUnit::FileNameOf(1), "Map0001.qmu");
+    EXPECT_EQ(TQenBaseMapUnit::FileNameOf(12), "Map0012.qmu");
+    EXPECT_EQ(TQenBaseMapUnit::FileNameOf(12345), "Map12345.qmu");
+    const std::string saved = GameFolder;
+    GameFolder = std::filesystem::path(TempFile("x")).parent_path().string() + "/";
+    TQenMap map(0);
+    map.Width = 7;
+    map.SaveToFile(GameFolder + "Map0012.qmu");
+    TQenMap loaded(0);
+    loaded.LoadByID(12);
+    EXPECT_EQ(loaded.ID, 12);
+    EXPECT_EQ(loaded.Width, 7);
+    GameFolder = saved;
+}
+
+TEST(MapFile, DamagedFilesAreRefused)
+{
+    const Bytes fixture = platform::ReadWholeFile(FixtureDir + "map_small.qmu");
+    const std::string path = TempFile("bad.qmu");
+    TQenMap map(0);
+
+    WriteFile(path, Cat({Bytes{10}, Text("QenMapTree"), Bytes{0}}));
+    try {
+        map.LoadFromFile(path);
+        FAIL();
+    } catch (const EReadError& e) {
+        EXPECT_STREQ(e.what(), WrongHeaderText);
+    }
+
+    // Every truncation is a read error, never a crash or a half-read map that draws.
+    for (size_t n = 0; n < fixture.size(); ++n) {
+        WriteFile(path, Bytes(fixture.begin(), fixture.begin() + static_cast<ptrdiff_t>(n)));
+        EXPECT_THROW(map.LoadFromFile(path), EReadError) << n;
+    }
+
+    struct Case {
+        const char* what;
+        Bytes body;
+    };
+    const Case cases[] = {
+        {"zero width", Chunk(2, VarInt(0))},
+        {"negative height", Chunk(3, VarInt(-4))},
+        {"huge width", Cat({Chunk(2, VarInt(1 << 30)), Chunk(3, VarInt(1 << 30))})},
+        {"width past the bound", Chunk(2, VarInt(TQenMap::MaxSize + 1))},
+        {"lower layer too short", Cat({Chunk(2, VarInt(2)), Chunk(3, VarInt(2)), Chunk(71, Bytes(6, 0))})},
+        {"upper layer too long", Cat({Chunk(2, VarInt(1)), Chunk(3, VarInt(1)), Chunk(72, Bytes(4, 0))})},
+        {"layer before a size change",
+         Cat({Chunk(2, VarInt(1)), Chunk(3, VarInt(1)), Chunk(71, Bytes(2, 0)), Chunk(2, VarInt(2))})},
+    };
+    for (const Case& c : cases) {
+        WriteFile(path, Cat({MapHeader(), c.body, Bytes{0}}));
+        EXPECT_THROW(map.LoadFromFile(path), EReadError) << c.what;
+    }
+
+    // A layer chunk left out leaves the layer at the map's size and its default tile.
+    WriteFile(path, Cat({MapHeader(), Chunk(2, VarInt(2)), Chunk(3, VarInt(1)), Chunk(72, Bytes{1, 0, 2, 0}),
+                         Bytes{0}}));
+    map.LoadFromFile(path);
+    EXPECT_EQ(map.LowerLayer->Tiles, (std::vector<uint16_t>{0, 0}));
+    EXPECT_EQ(map.UpperLayer->Tiles, (std::vector<uint16_t>{1, 2}));
+}
+
+TEST(MapFile, MissingChipSetFallsBackToTheFirst)
+{
+    TQenChipSet table;
+    table.GetOrAddItem(1);
+    table.GetOrAddItem(3);
+    TQenMap::ChipSetTable = &table;
+    TQenMap map(0);
+    map.LoadFromFile(FixtureDir + "map_small.qmu");
+    EXPECT_EQ(map.ChipSet, 1);
+    table.GetOrAddItem(2);
+    map.LoadFromFile(FixtureDir + "map_small.qmu");
+    EXPECT_EQ(map.ChipSet, 2);
+    TQenMap::ChipSetTable = nullptr;
+}
+
+}  // namespace
