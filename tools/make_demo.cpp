@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "DemoDataBase.h"
 #include "data/SysUtils.h"
 #include "platform/Files.h"
 
@@ -24,6 +25,7 @@ int main(int argc, char** argv)
             throw Exception("cannot create " + folder);
         // The game needs no shared package; the title is in code page 1252.
         WriteText(folder + "/SLM_RT.ini", "[SLM_RT]\r\nFullPackageFlag=1\r\nGameTitle=Demo\r\n");
+        WriteDemoDataBase(folder + "/");
     } catch (const std::exception& e) {
         std::fprintf(stderr, "make_demo: %s\n", e.what());
         return 1;

@@ -2,42 +2,115 @@
 
 #include <algorithm>
 
+#include "data/ByteReader.h"
 #include "data/StreamUtils.h"
 
+TScriptParams::TScriptParams(std::initializer_list<int32_t> values)
+{
+    Reset(static_cast<int32_t>(values.size()));
+    std::copy(values.begin(), values.end(), Data());
+}
+
+TScriptParams& TScriptParams::operator=(const TScriptParams& other)
+{
+    if (this != &other) {
+        Reset(other.N);
+        std::copy(other.Data(), other.Data() + other.N, Data());
+    }
+    return *this;
+}
+
+TScriptParams& TScriptParams::operator=(TScriptParams&& other) noexcept
+{
+    N = other.N;
+    Heap = std::move(other.Heap);
+    std::copy(other.Inline, other.Inline + InlineCount, Inline);
+    other.N = 0;
+    return *this;
+}
+
+void TScriptParams::Reset(int32_t n)
+{
+    N = std::max(n, 0);
+    if (N > InlineCount)
+        Heap = std::make_unique<int32_t[]>(static_cast<size_t>(N));
+    else {
+        Heap.reset();
+        std::fill(Inline, Inline + InlineCount, 0);
+    }
+}
+
+void TQenEventScriptLine::SetParamCount(int32_t n)
+{
+    TScriptParams kept = std::move(Params);
+    Params.Reset(n);
+    std::copy(kept.Data(), kept.Data() + std::min(kept.Count(), Params.Count()), Params.Data());
+}
+
 TQenEventScriptLine& TQenEventScriptList::AddLine(int32_t code, int32_t indent, std::string text,
-    std::vector<int32_t> params)
+    std::initializer_list<int32_t> params)
 {
     TQenEventScriptLine& line = Lines.emplace_back();
     line.Code = code;
     line.Indent = indent;
     line.Text = std::move(text);
-    line.Params = std::move(params);
+    line.Params = TScriptParams(params);
     return line;
 }
 
-void TQenEventScriptList::ReadLines(TMemoryStream& stream)
+// The number of whole lines in the bytes, counted without decoding them.
+static size_t CountLines(const uint8_t* bytes, size_t size)
 {
-    Clear();
-    while (stream.Position() < stream.Size()) {
-        TQenEventScriptLine line;
-        line.Code = ReadVarInt(stream);
-        line.Indent = ReadVarInt(stream);
-        ReadString(stream, line.Text);
-        const int32_t count = ReadVarInt(stream);
-        // Every parameter takes at least one byte.
-        if (count < 0 || static_cast<size_t>(count) > stream.Remaining())
-            TMemoryStream::ThrowReadError();
-        line.SetParamCount(count);
-        for (auto& param : line.Params)
-            param = ReadVarInt(stream);
-        Lines.push_back(std::move(line));
+    TByteReader reader(bytes, size);
+    size_t lines = 0;
+    try {
+        while (!reader.AtEnd()) {
+            reader.SkipVarInt();
+            reader.SkipVarInt();
+            reader.SkipString();
+            const int32_t count = reader.VarInt();
+            if (count < 0 || static_cast<size_t>(count) > reader.Remaining())
+                break;
+            for (int32_t i = 0; i < count; ++i)
+                reader.SkipVarInt();
+            ++lines;
+        }
+    } catch (const EReadError&) {
+        // The decoder below raises at the same place.
     }
+    return lines;
 }
 
 void TQenEventScriptList::ReadLines(const uint8_t* bytes, size_t size)
 {
-    TMemoryStream stream(bytes, size);
-    ReadLines(stream);
+    Clear();
+    Lines.reserve(CountLines(bytes, size) + 1);
+    TByteReader reader(bytes, size);
+    while (!reader.AtEnd()) {
+        TQenEventScriptLine& line = Lines.emplace_back();
+        try {
+            line.Code = reader.VarInt();
+            line.Indent = reader.VarInt();
+            reader.String(line.Text);
+            const int32_t count = reader.VarInt();
+            // Every parameter takes at least one byte.
+            if (count < 0 || static_cast<size_t>(count) > reader.Remaining())
+                TMemoryStream::ThrowReadError();
+            line.Params.Reset(count);
+            int32_t* params = line.Params.Data();
+            for (int32_t i = 0; i < count; ++i)
+                params[i] = reader.VarInt();
+        } catch (...) {
+            Lines.pop_back();
+            throw;
+        }
+    }
+}
+
+void TQenEventScriptList::ReadLines(TMemoryStream& stream)
+{
+    ReadLines(stream.Data() + stream.Position(), stream.Remaining());
+    stream.SetPosition(stream.Size());
 }
 
 void TQenEventScriptList::WriteLines(TMemoryStream& stream) const
@@ -47,8 +120,8 @@ void TQenEventScriptList::WriteLines(TMemoryStream& stream) const
         WriteVarInt(stream, static_cast<uint32_t>(line.Indent), false);
         WriteString(stream, line.Text);
         WriteVarInt(stream, static_cast<uint32_t>(line.ParamCount()), false);
-        for (const int32_t param : line.Params)
-            WriteVarInt(stream, static_cast<uint32_t>(param), false);
+        for (int32_t i = 0; i < line.ParamCount(); ++i)
+            WriteVarInt(stream, static_cast<uint32_t>(line.GetParam(i)), false);
     }
 }
 

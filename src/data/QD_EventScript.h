@@ -3,10 +3,38 @@
 #pragma once
 
 #include <cstdint>
+#include <initializer_list>
+#include <memory>
 #include <string>
+
 #include <vector>
 
 #include "data/Catalog.h"
+
+// The integer parameters of a line. Most commands have a few: those are kept inside the
+// line, so that loading a script does not allocate once per line.
+class TScriptParams {
+public:
+    static constexpr int32_t InlineCount = 6;
+
+    TScriptParams() = default;
+    TScriptParams(std::initializer_list<int32_t> values);
+    TScriptParams(const TScriptParams& other) { *this = other; }
+    TScriptParams(TScriptParams&& other) noexcept { *this = std::move(other); }
+    TScriptParams& operator=(const TScriptParams& other);
+    TScriptParams& operator=(TScriptParams&& other) noexcept;
+
+    int32_t Count() const { return N; }
+    int32_t* Data() { return Heap ? Heap.get() : Inline; }
+    const int32_t* Data() const { return Heap ? Heap.get() : Inline; }
+    // n entries, all 0; a negative n counts as 0.
+    void Reset(int32_t n);
+
+private:
+    int32_t N = 0;
+    int32_t Inline[InlineCount] = {};
+    std::unique_ptr<int32_t[]> Heap;
+};
 
 // One command line: a code, its nesting depth, a string argument and integer parameters.
 class TQenEventScriptLine {
@@ -14,21 +42,22 @@ public:
     int32_t Code = 0;
     int32_t Indent = 0;
     std::string Text;
-    std::vector<int32_t> Params;
+    TScriptParams Params;
 
-    int32_t ParamCount() const { return static_cast<int32_t>(Params.size()); }
+    int32_t ParamCount() const { return Params.Count(); }
     // 0 at or past the count.
     int32_t GetParam(int32_t index) const
     {
-        return index >= 0 && index < ParamCount() ? Params[static_cast<size_t>(index)] : 0;
+        return index >= 0 && index < ParamCount() ? Params.Data()[index] : 0;
     }
     // Ignored at or past the count.
     void SetParam(int32_t index, int32_t value)
     {
         if (index >= 0 && index < ParamCount())
-            Params[static_cast<size_t>(index)] = value;
+            Params.Data()[index] = value;
     }
-    void SetParamCount(int32_t n) { Params.resize(static_cast<size_t>(n < 0 ? 0 : n)); }
+    // Resizes to n entries, keeping those that stay.
+    void SetParamCount(int32_t n);
 };
 
 // The lines of a script. Stored form: per line the varints code and indent, the text as
@@ -46,7 +75,7 @@ public:
         return index >= 0 && index < Count() ? &Lines[static_cast<size_t>(index)] : nullptr;
     }
     TQenEventScriptLine& AddLine(int32_t code, int32_t indent = 0, std::string text = {},
-        std::vector<int32_t> params = {});
+        std::initializer_list<int32_t> params = {});
     void Clear() { Lines.clear(); }
     // Empties the list and decodes every line up to the end of the stream.
     void ReadLines(TMemoryStream& stream);

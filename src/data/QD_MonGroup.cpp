@@ -79,8 +79,8 @@ void TQenMonGroupItem::DescribeField(int32_t id, TCatalogVarData& field, bool)
     case 1: field.SetString(&Name, true); break;
     case 2: field.SetList(Members.get()); break;
     case 3: field.SetInteger(&AutoArrange, 0); break;
-    case 4: field.SetInteger(&TerrainFlagCount, 0); break;
-    case 5: field.SetHeap(&TerrainFlags); break;
+    case 4:
+    case 5: TerrainFlags.Describe(id, 4, field); break;
     case 6: field.SetBoolean(&RandomMembers, false); break;
     case 11: field.SetList(Pages.get()); break;
     default: break;
@@ -91,8 +91,7 @@ void TQenMonGroupItem::Clear()
 {
     Name.clear();
     Members->Clear();
-    TerrainFlagCount = 0;
-    TerrainFlags.clear();
+    TerrainFlags.Clear();
     RandomMembers = false;
     Pages->SetCount(1);
     AutoArrange = 0;
@@ -100,5 +99,5 @@ void TQenMonGroupItem::Clear()
 
 int32_t TQenMonGroupItem::GetFlag(int32_t terrainID) const
 {
-    return GetByteEntry(TerrainFlags, TerrainFlagCount, terrainID - 1, 1);
+    return TerrainFlags.Get(terrainID, 1);
 }

@@ -7,7 +7,7 @@
 #include <memory>
 
 #include "data/Catalog.h"
-#include "data/HeapBlocks.h"
+#include "data/QD_ByteTable.h"
 #include "data/QD_EventScript.h"
 
 // One member, keyed by its place in the troop.
@@ -72,8 +72,7 @@ public:
     int32_t GetFlag(int32_t terrainID) const;
 
     std::unique_ptr<TQenMonGroupMonster> Members;
-    int32_t TerrainFlagCount = 0;
-    THeapBlock TerrainFlags;
+    TQenByteTable TerrainFlags;  // one byte per terrain id, written as stored
     std::unique_ptr<TQenBattleEventPage> Pages;
     bool RandomMembers = false;
     int32_t AutoArrange = 0;

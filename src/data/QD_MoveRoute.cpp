@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "data/ByteReader.h"
 #include "data/StreamUtils.h"
 
 void TQenMoveRoute::DescribeField(int32_t id, TCatalogVarData& field, bool)
@@ -69,24 +70,24 @@ void TQenMoveRoute::DecodeCommands()
 {
     // The count chunk may disagree with the block: decode no more than the block holds.
     const size_t size = std::min(CommandBytes.size(), static_cast<size_t>(std::max(ByteCount, 0)));
-    TMemoryStream bytes(CommandBytes.data(), size);
-    while (bytes.Position() < bytes.Size()) {
+    TByteReader bytes(CommandBytes.data(), size);
+    while (!bytes.AtEnd()) {
         auto command = std::make_unique<TQenMoveRouteItem>();
-        command->Code = ReadVarInt(bytes);
+        command->Code = bytes.VarInt();
         switch (command->Code) {
         case TQenMoveRouteItem::SwitchOn:
         case TQenMoveRouteItem::SwitchOff:
-            command->SwitchID = ReadVarInt(bytes);
+            command->SwitchID = bytes.VarInt();
             break;
         case TQenMoveRouteItem::ChangeGraphic:
-            ReadString(bytes, command->GraphicName);
-            command->GraphicIndex = ReadVarInt(bytes);
+            bytes.String(command->GraphicName);
+            command->GraphicIndex = bytes.VarInt();
             break;
         case TQenMoveRouteItem::PlaySound:
-            ReadString(bytes, command->SoundName);
-            command->SoundVolume = ReadVarInt(bytes);
-            command->SoundTempo = ReadVarInt(bytes);
-            command->SoundBalance = ReadVarInt(bytes);
+            bytes.String(command->SoundName);
+            command->SoundVolume = bytes.VarInt();
+            command->SoundTempo = bytes.VarInt();
+            command->SoundBalance = bytes.VarInt();
             break;
         default:
             break;

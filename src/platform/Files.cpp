@@ -119,6 +119,17 @@ static std::string ReadErrorText(const std::string& path)
     return "Impossible d'ouvrir le fichier " + path;
 }
 
+bool GetFileStamp(const std::string& path, int64_t& size, int64_t& time)
+{
+    std::string real = ResolveCase(path);
+    struct stat st;
+    if (real.empty() || ::stat(real.c_str(), &st) != 0 || !S_ISREG(st.st_mode))
+        return false;
+    size = static_cast<int64_t>(st.st_size);
+    time = static_cast<int64_t>(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
+    return true;
+}
+
 std::vector<uint8_t> ReadWholeFile(const std::string& path)
 {
     std::string real = ResolveCase(path);

@@ -20,6 +20,8 @@ bool DirectoryExists(const std::string& path);
 bool DeleteFile(const std::string& path);
 // Creates the folder and its parents; false when that fails.
 bool CreateFolders(const std::string& path);
+// The size in bytes and the modification time of a file; false when it cannot be examined.
+bool GetFileStamp(const std::string& path, int64_t& size, int64_t& time);
 // The whole file; raises Exception naming the file when it cannot be read.
 std::vector<uint8_t> ReadWholeFile(const std::string& path);
 // At most maxBytes from the start of the file; false when it cannot be opened.

@@ -15,11 +15,10 @@ TEST(MonGroup, TerrainFlagsDefaultToMet)
     for (int32_t t = 0; t < 5; ++t)
         EXPECT_EQ(troop.GetFlag(t), expected[t]) << t;
     // Written as stored, not trimmed.
-    troop.TerrainFlags = {1, 1, 1};
-    troop.TerrainFlagCount = 3;
+    troop.TerrainFlags.SetCount(3, 1);
     TQenMonGroupItem back(1);
     Load(back, Save(troop));
-    EXPECT_EQ(back.TerrainFlags.size(), 3u);
+    EXPECT_EQ(back.TerrainFlags.Size(), 3);
 }
 
 TEST(MonGroup, FreshTroopHasOneSilentPageAndRoundTrips)

@@ -1,0 +1,199 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+
+#include "RecordBytes.h"
+#include "data/Folders.h"
+#include "data/QD_DataBase.h"
+#include "platform/Files.h"
+
+namespace {
+
+Bytes Header()
+{
+    return Cat({{0x0B}, Text("QenDataBase")});
+}
+
+// One file chunk: id, length, payload.
+Bytes FileChunk(uint8_t id, const Bytes& payload)
+{
+    TMemoryStream s;
+    WriteVarInt(s, id, false);
+    WriteVarInt(s, static_cast<uint32_t>(payload.size()), false);
+    s.WriteBuffer(payload.data(), payload.size());
+    return s.Vector();
+}
+
+void Parse(TQenDataBase& db, const Bytes& bytes)
+{
+    TMemoryStream s(bytes);
+    db.Parse(s);
+    EXPECT_EQ(s.Remaining(), 0u);
+}
+
+// A list of one item with the given id and record bytes.
+Bytes OneItem(uint8_t id, const Bytes& record)
+{
+    return Cat({{0x01, id}, record});
+}
+
+TEST(DataBase, HeaderOnlyGivesFreshTables)
+{
+    TQenDataBase db;
+    EXPECT_EQ(DataBase, &db);
+    // Something to forget first.
+    DbItem->SetCount(5);
+    DbSystem->TitleName = "Old";
+    db.Reset();
+    Parse(db, Header());
+    const TCatalog* lists[] = {DbPlayer, DbSkill, DbItem, DbMonster, DbMonGroup, DbGround, DbAttrib, DbStatus,
+        DbAnimation, DbChipSet, DbSwitch, DbVariable, DbCommonEvent, DbJob, DbAnimation2};
+    for (const TCatalog* list : lists) {
+        ASSERT_EQ(list->Count(), 1);
+        EXPECT_EQ(list->GetItem(0)->ID, 1);
+    }
+    EXPECT_EQ(DbSystem->TitleName, "");
+    EXPECT_EQ(DbStatus->GetItemByID(1)->Priority, 100);  // death
+    EXPECT_EQ(DbAnimation->GetItemByID(1)->FrameCount(), 20);
+    EXPECT_EQ(DbCommonEvent->GetItemByID(1)->Trigger, TQenCommonEventItem::Called);
+    EXPECT_EQ(db.CachedSize, 0);
+}
+
+TEST(DataBase, UnknownAndOverLongChunksArePassedOver)
+{
+    TQenDataBase db;
+    // Chunk 13 says 100 bytes while its list takes fewer; chunk 26 is no table.
+    Bytes items = OneItem(0x03, Cat({{0x01, 0x05}, Text("Sword"), {0x00}}));
+    items.resize(100, 0xEE);
+    const Bytes bytes = Cat({Header(), FileChunk(13, items), FileChunk(25, OneItem(0x02, {0x01, 0x01, 'c', 0x00})),
+        FileChunk(26, {1, 2, 3, 4, 5}), FileChunk(29, {0x00}), FileChunk(23, {0x02, 0x01, 0x00, 0x02, 0x01, 0x01, 'S', 0x00})});
+    Parse(db, bytes);
+    ASSERT_EQ(DbItem->Count(), 1);
+    EXPECT_EQ(DbItem->GetItemByID(3)->Name, "Sword");
+    EXPECT_EQ(DbCommonEvent->GetItemByID(2)->Name, "c");
+    EXPECT_THROW(DbCommonEvent->GetItemByID(1), Exception);
+    EXPECT_EQ(DbSwitch->Count(), 2);
+    EXPECT_EQ(DbSwitch->GetItemByID(2)->Name, "S");
+    EXPECT_EQ(DbSkill->Count(), 1);  // absent: fresh
+}
+
+TEST(DataBase, BadHeaderAndTruncatedFilesFail)
+{
+    TQenDataBase db;
+    const Bytes bad[] = {
+        Cat({{0x0C}, Text("QenDataBaseX")}),
+        Cat({{0x0B}, Text("qenDataBase")}),
+        {0x00},
+    };
+    for (const auto& bytes : bad) {
+        TMemoryStream s(bytes);
+        try {
+            db.Parse(s);
+            ADD_FAILURE() << "accepted";
+        } catch (const EReadError& e) {
+            EXPECT_STREQ(e.what(), "Un script d'évènement fait référence à un \"Shigunechi\" qui n'existe pas.");
+        }
+    }
+
+    // A complete database cut inside any of its chunks fails with the stream read error;
+    // cut between chunks it is a shorter database.
+    DbItem->SetCount(2);
+    DbItem->GetItemByID(2)->Name = "Potion";
+    DbSystem->TitleName = "Title";
+    TMemoryStream whole;
+    db.SaveToStream(whole);
+    const Bytes full = whole.Vector();
+    std::vector<size_t> ends;
+    whole.SetPosition(Header().size());
+    while (whole.Remaining()) {
+        ReadVarInt(whole);
+        whole.Skip(static_cast<size_t>(ReadVarInt(whole)));
+        ends.push_back(whole.Position());
+    }
+    ASSERT_EQ(ends.size(), 18u);
+    TQenDataBase fresh;
+    for (size_t cut = Header().size() + 1; cut < full.size(); ++cut) {
+        fresh.Reset();
+        TMemoryStream s(full.data(), cut);
+        if (std::find(ends.begin(), ends.end(), cut) != ends.end())
+            EXPECT_NO_THROW(fresh.Parse(s)) << cut;
+        else
+            EXPECT_THROW(fresh.Parse(s), EReadError) << cut;
+    }
+    TMemoryStream empty;
+    EXPECT_THROW(db.Parse(empty), EReadError);
+}
+
+TEST(DataBase, WrittenDatabaseReadsBack)
+{
+    TQenDataBase db;
+    DbStatus->SetCount(3);
+    DbStatus->GetItemByID(3)->Name = "Sleep";
+    DbSystem->SetInitialParty({2, 1});
+    DbVocabulary->TermField(95)[0] = "G";
+    DbChipSet->GetItemByID(1)->Terrain[0] = 4;
+    DbMonGroup->GetItemByID(1)->Members->AppendItem()->MonsterID = 9;
+    DbAnimation->AppendItem()->Name = "Bolt";
+    TMemoryStream bytes;
+    db.SaveToStream(bytes);
+
+    TQenDataBase back;
+    TMemoryStream s(bytes.Vector());
+    back.Parse(s);
+    EXPECT_EQ(DataBase, &back);
+    EXPECT_EQ(DbStatus->Count(), 3);
+    EXPECT_EQ(DbStatus->GetItemByID(3)->Name, "Sleep");
+    EXPECT_EQ(DbSystem->GetInitialPartyActor(0), 2);
+    EXPECT_EQ(DbVocabulary->GetTerm(95), "G");
+    EXPECT_EQ(DbChipSet->GetItemByID(1)->GetTerrain(0), 4);
+    EXPECT_EQ(DbMonGroup->GetItemByID(1)->Members->GetItem(0)->MonsterID, 9);
+    EXPECT_EQ(DbAnimation->GetItemByID(2)->Name, "Bolt");
+}
+
+TEST(DataBase, LoadFromFileResetsUnlessTheFileIsTheSame)
+{
+    const std::string folder = testing::TempDir() + "qdb_cache/";
+    std::filesystem::create_directories(folder);
+    const std::string path = folder + "SLM_RT.qdb";
+    std::filesystem::remove(path);
+    TQenDataBase db;
+    EXPECT_THROW(db.LoadFromFile(path), Exception);
+
+    // The file holds only the item table.
+    const Bytes bytes = Cat({Header(), FileChunk(13, OneItem(0x01, Cat({{0x01, 0x01}, Text("A"), {0x00}})))});
+    platform::WriteWholeFile(path, bytes);
+    db.LoadFromFile(path);
+    EXPECT_EQ(db.CachedSize, static_cast<int64_t>(bytes.size()));
+    EXPECT_EQ(DbItem->GetItemByID(1)->Name, "A");
+
+    // The same file again: tables it does not hold keep their contents.
+    DbSkill->SetCount(4);
+    db.LoadFromFile(path);
+    EXPECT_EQ(DbSkill->Count(), 4);
+
+    // Another file: everything starts afresh.
+    platform::WriteWholeFile(path, Header());
+    db.LoadFromFile(path);
+    EXPECT_EQ(DbSkill->Count(), 1);
+    EXPECT_EQ(DbItem->GetItemByID(1)->Name, "");
+
+    GameFolder = folder;
+    platform::WriteWholeFile(path, bytes);
+    db.LoadDefault();
+    EXPECT_EQ(DbItem->GetItemByID(1)->Name, "A");
+}
+
+TEST(DataBase, WritersTrimToTheLoadedTables)
+{
+    // Two conditions in the database: an item's condition flags stop there.
+    TQenDataBase db;
+    DbStatus->SetCount(2);
+    EXPECT_EQ(DatabaseConditionCount(), 2);
+    EXPECT_EQ(DatabaseAttributeCount(), 1);
+    DbGround->GetItemByID(1)->GridTop = 99;
+    EXPECT_EQ(DatabaseGroundGrid(1).Top, 99);
+    EXPECT_THROW(DatabaseGroundGrid(2), Exception);
+}
+
+}  // namespace

@@ -1,0 +1,315 @@
+#include "DemoDataBase.h"
+
+#include "data/QD_DataBase.h"
+
+namespace {
+
+// The words the game shows, by chunk id.
+const std::pair<int32_t, const char*> DemoTerms[] = {
+    {2, "You strike first!"}, {4, "Could not escape!"}, {5, "Victory!"}, {6, "The party has fallen..."},
+    {7, "experience gained."}, {8, "Found"}, {9, "gold."}, {10, "Found the item"}, {36, "reached level"},
+    {37, "learned"}, {38, "appeared!"}, {39, "Miss"}, {92, "Owned"}, {93, "Equipped"}, {95, "G"},
+    {101, "Fight"}, {102, "Auto"}, {103, "Escape"}, {106, "Items"}, {107, "Skills"}, {108, "Equipment"},
+    {110, "Save"}, {112, "Quit"}, {114, "New Game"}, {115, "Continue"}, {117, "Quit"}, {118, "Status"},
+    {119, "Row"}, {120, "Order"}, {121, "Wait on"}, {122, "Wait off"}, {123, "Level"}, {124, "HP"},
+    {125, "SP"}, {126, "Normal"}, {127, "Exp"}, {128, "Lv"}, {129, "HP"}, {130, "SP"}, {131, "SP cost"},
+    {132, "Attack"}, {133, "Defence"}, {134, "Spirit"}, {135, "Agility"}, {136, "Weapon"}, {137, "Shield"},
+    {138, "Armour"}, {139, "Helmet"}, {140, "Accessory"}, {146, "Save to which file?"},
+    {147, "Load which file?"}, {148, "File"}, {151, "Quit the game?"}, {152, "Yes"}, {153, "No"},
+};
+
+const char* const ShopTerms[TQenVocabularyShop::TermCount] = {
+    "Welcome!", "Anything else?", "Buy", "Sell", "Leave", "What would you like?", "How many?",
+    "Thank you!", "What will you sell?", "How many?", "Thank you!",
+};
+
+const char* const InnTerms[TQenVocabularyInn::TermCount] = {
+    "A night's rest is", "for the party.", "", "Stay", "Leave",
+};
+
+void FillVocabulary(TQenVocabulary& voc)
+{
+    for (const auto& [id, text] : DemoTerms)
+        *voc.TermField(id) = text;
+    for (int32_t set = 0; set < TQenVocabulary::ShopSets; ++set)
+        for (int k = 0; k < TQenVocabularyShop::TermCount; ++k)
+            voc.GetShopTerms(set)->Terms[static_cast<size_t>(k)] = ShopTerms[k];
+    for (int32_t set = 0; set < TQenVocabulary::InnSets; ++set)
+        for (int k = 0; k < TQenVocabularyInn::TermCount; ++k)
+            voc.GetInnTerms(set)->Terms[static_cast<size_t>(k)] = InnTerms[k];
+}
+
+void FillSystem(TQenSystem& sys)
+{
+    sys.TitleName = "Title";
+    sys.GameOverName = "GameOver";
+    sys.SystemName = "System";
+    sys.BoatName = "Vehicle";
+    sys.ShipName = "Vehicle";
+    sys.ShipIndex = 1;
+    sys.AirshipName = "Vehicle";
+    sys.AirshipIndex = 2;
+    sys.SetInitialParty({1, 2});
+    sys.SetMenuCommands({1, 2, 3, 5, 4});
+    sys.GetSound(TQenSystem::sndCursor).Name = "Cursor";
+    sys.GetSound(TQenSystem::sndDecision).Name = "Decision";
+    sys.GetSound(TQenSystem::sndCancel).Name = "Cancel";
+    sys.GetSound(TQenSystem::sndBuzzer).Name = "Buzzer";
+    sys.BattleTestBackdrop = "Plain";
+    TQenTestPlayerItem* tester = sys.TestParty->AppendItem();
+    tester->ActorID = 1;
+    tester->Level = 5;
+    tester->Equipment[0] = 3;
+}
+
+void FillTerms()
+{
+    DbAttrib->SetCount(2);
+    DbAttrib->GetItemByID(1)->Name = "Blade";
+    TQenAttribItem& fire = *DbAttrib->GetItemByID(2);
+    fire.Name = "Fire";
+    fire.Kind = 1;
+
+    DbStatus->SetCount(3);
+    DbStatus->GetItemByID(1)->Name = "Down";
+    TQenStatusItem& poison = *DbStatus->GetItemByID(2);
+    poison.Name = "Poison";
+    poison.Kind = 1;
+    poison.Color = 3;
+    poison.HPRate = 5;
+    poison.FieldHPSteps = 4;
+    poison.FieldHPAmount = 1;
+    TQenStatusItem& sleep = *DbStatus->GetItemByID(3);
+    sleep.Name = "Sleep";
+    sleep.Restriction = 1;
+    sleep.RecoveryChance = 30;
+    sleep.DamageCureChance = 100;
+
+    DbGround->SetCount(3);
+    TQenGroundItem& plain = *DbGround->GetItemByID(1);
+    plain.Name = "Plain";
+    plain.Backdrop = "Plain";
+    TQenGroundItem& forest = *DbGround->GetItemByID(2);
+    forest.Name = "Forest";
+    forest.Backdrop = "Forest";
+    forest.EncounterRate = 150;
+    forest.BushDepth = 4;
+    TQenGroundItem& water = *DbGround->GetItemByID(3);
+    water.Name = "Water";
+    water.Backdrop = "Plain";
+    water.BoatPass = true;
+    water.ShipPass = true;
+    water.AirshipLand = false;
+
+    TQenChipSetItem& world = *DbChipSet->GetItemByID(1);
+    world.Name = "World";
+    world.Picture = "World";
+    // Water is water and cannot be walked on; the plain chips from 18 + 48 on are forest.
+    for (int32_t chip = 0; chip < 3; ++chip) {
+        world.Terrain[static_cast<size_t>(chip)] = 3;
+        world.LowerPassage[static_cast<size_t>(chip)] = 0;
+    }
+    for (int32_t chip = 18 + 48; chip < 18 + 96; ++chip)
+        world.Terrain[static_cast<size_t>(chip)] = 2;
+}
+
+void FillItems()
+{
+    DbItem->SetCount(7);
+    struct TGear {
+        int32_t id;
+        const char* name;
+        uint8_t kind;
+        int32_t price, attack, defence;
+    };
+    const TGear gear[] = {
+        {3, "Short Sword", TQenItemItem::ikWeapon, 100, 8, 0}, {4, "Buckler", TQenItemItem::ikShield, 60, 0, 3},
+        {5, "Tunic", TQenItemItem::ikArmor, 50, 0, 4}, {6, "Cap", TQenItemItem::ikHelmet, 30, 0, 2},
+        {7, "Quick Ring", TQenItemItem::ikAccessory, 200, 0, 0},
+    };
+    for (const auto& g : gear) {
+        TQenItemItem& item = *DbItem->GetItemByID(g.id);
+        item.Name = g.name;
+        item.Kind = g.kind;
+        item.Price = g.price;
+        item.AttackBonus = g.attack;
+        item.DefenseBonus = g.defence;
+    }
+    DbItem->GetItemByID(7)->AgilityBonus = 5;
+    DbItem->GetItemByID(3)->AnimationId = 1;
+    DbItem->GetItemByID(3)->SetAttributeCount(1);
+    DbItem->GetItemByID(3)->Attributes.Data[0] = 1;
+
+    TQenItemItem& potion = *DbItem->GetItemByID(1);
+    potion.Name = "Potion";
+    potion.Description = "Restores 50 HP.";
+    potion.Kind = TQenItemItem::ikMedicine;
+    potion.Price = 20;
+    potion.Uses = 1;
+    potion.HpAmount = 50;
+    TQenItemItem& ether = *DbItem->GetItemByID(2);
+    ether.Name = "Ether";
+    ether.Description = "Restores 20 SP.";
+    ether.Kind = TQenItemItem::ikMedicine;
+    ether.Price = 80;
+    ether.Uses = 1;
+    ether.SpAmount = 20;
+}
+
+void FillSkills()
+{
+    DbSkill->SetCount(2);
+    TQenSkillItem& heal = *DbSkill->GetItemByID(1);
+    heal.Name = "Heal";
+    heal.Description = "Restores an ally's HP.";
+    heal.SpCost = 4;
+    heal.Scope = 3;
+    heal.Power = 40;
+    heal.SpiritInfluence = 3;
+    heal.UsableInField = true;
+    heal.AffectsHp = true;
+    TQenSkillItem& fire = *DbSkill->GetItemByID(2);
+    fire.Name = "Fire";
+    fire.Description = "Burns one enemy.";
+    fire.SpCost = 6;
+    fire.Scope = 0;
+    fire.Power = 50;
+    fire.AnimationId = 1;
+    fire.AffectsHp = true;
+    fire.SetAttributeCount(2);
+    fire.Attributes.Data[1] = 1;
+}
+
+// Curves that rise by step per level from base.
+void FillCurves(TQenBattlerTemplate& battler, const int32_t (&base)[6], const int32_t (&step)[6])
+{
+    for (int32_t p = 0; p < TQenParamCurves::Params; ++p)
+        for (int32_t level = 1; level <= TQenParamCurves::Levels; ++level)
+            battler.Curves.Set(p, level, base[p] + step[p] * (level - 1));
+}
+
+void FillActors()
+{
+    DbJob->SetCount(2);
+    TQenJobItem& knight = *DbJob->GetItemByID(1);
+    knight.Name = "Knight";
+    FillCurves(knight, {60, 5, 14, 12, 6, 9}, {18, 1, 3, 3, 1, 2});
+    TQenJobItem& mage = *DbJob->GetItemByID(2);
+    mage.Name = "Mage";
+    FillCurves(mage, {40, 20, 8, 7, 14, 10}, {12, 4, 1, 1, 3, 2});
+    mage.Learning.AppendItem()->SkillId = 2;
+
+    DbPlayer->SetCount(2);
+    TQenPlayerItem& aria = *DbPlayer->GetItemByID(1);
+    aria.Name = "Aria";
+    aria.Title = "Knight";
+    aria.CharSetName = "Hero";
+    aria.FaceName = "Faces";
+    aria.JobId = 1;
+    FillCurves(aria, {60, 5, 14, 12, 6, 9}, {18, 1, 3, 3, 1, 2});
+    for (int32_t slot = 0; slot < 5; ++slot)
+        aria.SetInitialEquipment(slot, 3 + slot);
+    TQenPlayerItem& bram = *DbPlayer->GetItemByID(2);
+    bram.Name = "Bram";
+    bram.Title = "Mage";
+    bram.CharSetName = "Hero";
+    bram.CharSetIndex = 1;
+    bram.FaceName = "Faces";
+    bram.FaceIndex = 1;
+    bram.JobId = 2;
+    FillCurves(bram, {40, 20, 8, 7, 14, 10}, {12, 4, 1, 1, 3, 2});
+    bram.SetInitialEquipment(2, 5);
+    TQenPlayerLearningItem* first = bram.Learning.AppendItem();
+    first->Level = 1;
+    first->SkillId = 1;
+    TQenPlayerLearningItem* second = bram.Learning.AppendItem();
+    second->Level = 3;
+    second->SkillId = 2;
+}
+
+void FillMonsters()
+{
+    DbMonster->SetCount(2);
+    TQenMonsterItem& slime = *DbMonster->GetItemByID(1);
+    slime.Name = "Slime";
+    slime.PictureName = "Slime";
+    slime.MaxHp = 30;
+    slime.Attack = 12;
+    slime.Defense = 6;
+    slime.Agility = 8;
+    slime.Exp = 6;
+    slime.Gold = 10;
+    slime.DropItemId = 1;
+    slime.DropChance = 30;
+    TQenMonsterItem& bat = *DbMonster->GetItemByID(2);
+    bat.Name = "Bat";
+    bat.PictureName = "Bat";
+    bat.MaxHp = 22;
+    bat.Attack = 15;
+    bat.Agility = 20;
+    bat.Flies = true;
+    bat.Exp = 8;
+    bat.Gold = 12;
+
+    TQenMonGroupItem& troop = *DbMonGroup->GetItemByID(1);
+    troop.Name = "Slime and Bat";
+    TQenMonGroupMonsterItem* a = troop.Members->AppendItem();
+    a->MonsterID = 1;
+    a->X = 110;
+    a->Y = 120;
+    TQenMonGroupMonsterItem* b = troop.Members->AppendItem();
+    b->MonsterID = 2;
+    b->X = 190;
+    b->Y = 100;
+}
+
+void FillAnimations()
+{
+    TQenAnimationItem& slash = *DbAnimation->GetItemByID(1);
+    slash.Name = "Slash";
+    slash.Picture = "Slash";
+    slash.Frames->SetCount(6);
+    for (int32_t frame = 0; frame < 6; ++frame) {
+        TQenAnimationCellItem* cell = slash.Frames->GetItem(frame)->Cells->AppendItem();
+        cell->Pattern = frame;
+        cell->Transparency = frame * 15;
+    }
+    TQenAnimationTimingItem* hit = slash.Timings->AppendItem();
+    hit->Frame = 2;
+    hit->Sound->Name = "Slash";
+    hit->FlashScope = 1;
+}
+
+void FillNames()
+{
+    DbSwitch->SetCount(10);
+    DbSwitch->GetItemByID(1)->Name = "Met the elder";
+    DbSwitch->GetItemByID(2)->Name = "Chest opened";
+    DbVariable->SetCount(10);
+    DbVariable->GetItemByID(1)->Name = "Steps";
+    TQenCommonEventItem& rest = *DbCommonEvent->GetItemByID(1);
+    rest.Name = "Rest";
+    rest.Lines.Clear();
+    rest.Lines.AddLine(10110, 0, "You feel rested.");
+    rest.Lines.AddLine(0);
+}
+
+}  // namespace
+
+void WriteDemoDataBase(const std::string& folder)
+{
+    TQenDataBase db;
+    // The tables the others are bound by come first: conditions and attributes.
+    FillTerms();
+    FillVocabulary(*DbVocabulary);
+    FillSystem(*DbSystem);
+    FillItems();
+    FillSkills();
+    FillActors();
+    FillMonsters();
+    FillAnimations();
+    FillNames();
+    TMemoryStream bytes;
+    db.SaveToStream(bytes);
+    bytes.SaveToFile(folder + TQenDataBase::FileName);
+}
