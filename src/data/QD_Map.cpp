@@ -4,7 +4,7 @@
 #include <cstdio>
 
 #include "data/Folders.h"
-#include "data/QD_ChipSet.h"
+#include "data/QD_DataBase.h"
 #include "data/StreamUtils.h"
 #include "platform/Files.h"
 
@@ -88,8 +88,6 @@ void TQenBaseMapUnit::DeleteTempCopy(int32_t id)
 }
 
 // ---- the map
-
-const TQenChipSet* TQenMap::ChipSetTable = nullptr;
 
 TQenMap::TQenMap(int32_t id)
     : TQenBaseMapUnit(id), LowerLayer(std::make_unique<TQenMapLayer>(this, 0)),
@@ -212,7 +210,7 @@ void TQenMap::SaveToStream(TMemoryStream& stream) const
 void TQenMap::LoadFromFile(const std::string& fileName)
 {
     TQenBaseMapUnit::LoadFromFile(fileName);
-    if (ChipSetTable && !ChipSetTable->FindItem(ChipSet))
+    if (DbChipSet && !DbChipSet->FindItem(ChipSet))
         ChipSet = 1;
 }
 

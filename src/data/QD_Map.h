@@ -71,9 +71,6 @@ public:
     // the party's start (x, y).
     void GenerateDungeon(int32_t x, int32_t y, const TQenMapStartPosition* starts, const TDungeonRandom& random);
 
-    // The chip set table consulted at load; a chip set id it lacks becomes 1.
-    static const TQenChipSet* ChipSetTable;
-
     int32_t ChipSet = 1;
     int32_t Width = 20;
     int32_t Height = 15;

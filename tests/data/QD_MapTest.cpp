@@ -7,7 +7,7 @@
 #include <filesystem>
 
 #include "data/Folders.h"
-#include "data/QD_ChipSet.h"
+#include "data/QD_DataBase.h"
 #include "data/StreamUtils.h"
 #include "platform/Files.h"
 #include "RecordBytes.h"
@@ -173,14 +173,15 @@ TEST(MapFile, MissingChipSetFallsBackToTheFirst)
     TQenChipSet table;
     table.GetOrAddItem(1);
     table.GetOrAddItem(3);
-    TQenMap::ChipSetTable = &table;
+    TQenChipSet* const saved = DbChipSet;
+    DbChipSet = &table;
     TQenMap map(0);
     map.LoadFromFile(FixtureDir + "map_small.qmu");
     EXPECT_EQ(map.ChipSet, 1);
     table.GetOrAddItem(2);
     map.LoadFromFile(FixtureDir + "map_small.qmu");
     EXPECT_EQ(map.ChipSet, 2);
-    TQenMap::ChipSetTable = nullptr;
+    DbChipSet = saved;
 }
 
 }  // namespace
