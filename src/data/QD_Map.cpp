@@ -6,6 +6,8 @@
 #include "data/Folders.h"
 #include "data/QD_DataBase.h"
 #include "data/StreamUtils.h"
+#include "graphics/GR_CharSet.h"
+#include "graphics/GR_ChipSet.h"
 #include "platform/Files.h"
 
 static_assert(std::endian::native == std::endian::little, "layer chunks are stored little-endian");
@@ -91,7 +93,8 @@ void TQenBaseMapUnit::DeleteTempCopy(int32_t id)
 
 TQenMap::TQenMap(int32_t id)
     : TQenBaseMapUnit(id), LowerLayer(std::make_unique<TQenMapLayer>(this, 0)),
-      UpperLayer(std::make_unique<TQenMapLayer>(this, 10000)), Events(std::make_unique<TQenEvent>())
+      UpperLayer(std::make_unique<TQenMapLayer>(this, 10000)), Events(std::make_unique<TQenEvent>()),
+      ChipSetGraphic(std::make_unique<TQenChipSetGraphic>()), CharSetGraphic(std::make_unique<TQenCharSetGraphic>())
 {
     Clear();
 }
@@ -212,6 +215,8 @@ void TQenMap::LoadFromFile(const std::string& fileName)
     TQenBaseMapUnit::LoadFromFile(fileName);
     if (DbChipSet && !DbChipSet->FindItem(ChipSet))
         ChipSet = 1;
+    ChipSetGraphic->SetChipSet(DbChipSet ? DbChipSet->FindItem(ChipSet) : nullptr);
+    PreloadCharSets();
 }
 
 void TQenMap::SaveToFile(const std::string& fileName)
@@ -227,12 +232,27 @@ uint16_t TQenMap::GetGeneratorTile(int32_t index) const
     return GeneratorTiles[static_cast<size_t>(index)];
 }
 
-int32_t TQenMap::GetAutotileLink(int32_t) const
+int32_t TQenMap::GetAutotileLink(int32_t group) const
 {
-    return -1;
+    return ChipSetGraphic->GetAutotileLink(group);
 }
 
-void TQenMap::PreloadCharSets() {}
+void TQenMap::PreloadCharSets()
+{
+    CharSetGraphic->ClearUseMarks();
+    try {
+        for (int32_t i = 0; i < Events->Count(); ++i) {
+            const TQenEventPage& pages = *Events->GetItem(i)->Pages;
+            for (int32_t p = 0; p < pages.Count(); ++p)
+                if (!pages.GetItem(p)->GraphicName.empty())
+                    CharSetGraphic->Acquire(pages.GetItem(p)->GraphicName);
+        }
+    } catch (...) {
+        CharSetGraphic->PurgeUnused();
+        throw;
+    }
+    CharSetGraphic->PurgeUnused();
+}
 
 void TQenMap::GenerateDungeon(int32_t x, int32_t y, const TQenMapStartPosition* starts, const TDungeonRandom& random)
 {

@@ -104,6 +104,9 @@ public:
     std::unique_ptr<TQenEvent> Events;
     int32_t SaveCount = 0;
 
+    std::unique_ptr<TQenChipSetGraphic> ChipSetGraphic;
+    std::unique_ptr<TQenCharSetGraphic> CharSetGraphic;
+
 private:
     // The layer chunks as read, checked against the size once the record is complete.
     THeapBlock LowerBytes;

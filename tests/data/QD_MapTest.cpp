@@ -10,7 +10,9 @@
 #include "data/QD_DataBase.h"
 #include "data/StreamUtils.h"
 #include "platform/Files.h"
+#include "GameFolderFixture.h"
 #include "RecordBytes.h"
+#include "graphics/GR_CharSet.h"
 
 namespace {
 
@@ -45,7 +47,14 @@ Bytes MapHeader()
     return Cat({Bytes{10}, Text("QenMapUnit")});
 }
 
-TEST(MapFile, ReadsTheFixture)
+// The fixture map's event shows "Hero".
+class MapFile : public testing::Test {
+protected:
+    MapFile() { Game.WritePicture("CharSet", "Hero", 288, 256, [](int32_t x, int32_t) { return uint8_t(x % 7); }); }
+    TGameFolder Game;
+};
+
+TEST_F(MapFile, ReadsTheFixture)
 {
     TQenMap map(0);
     map.LoadFromFile(FixtureDir + "map_small.qmu");
@@ -79,10 +88,12 @@ TEST(MapFile, ReadsTheFixture)
     EXPECT_EQ(e->X, 2);
     EXPECT_EQ(e->Y, 1);
     EXPECT_EQ(e->Pages->GetItem(0)->GraphicName, "Hero");
+    // Loading preloads the events' character sheets.
+    EXPECT_EQ(map.CharSetGraphic->IndexOf("hero"), 0);
     EXPECT_EQ(map.SaveCount, 4);
 }
 
-TEST(MapFile, WriteReadRoundTripIsIdentical)
+TEST_F(MapFile, WriteReadRoundTripIsIdentical)
 {
     TQenMap map(0);
     map.LoadFromFile(FixtureDir + "map_small.qmu");
@@ -104,13 +115,11 @@ TEST(MapFile, WriteReadRoundTripIsIdentical)
     EXPECT_EQ(again.RoomHeight, 2);
 }
 
-TEST(MapFile, FileNamesAndLoadByID)
+TEST_F(MapFile, FileNamesAndLoadByID)
 {
     EXPECT_EQ(TQenBaseMapUnit::FileNameOf(1), "Map0001.qmu");
     EXPECT_EQ(TQenBaseMapUnit::FileNameOf(12), "Map0012.qmu");
     EXPECT_EQ(TQenBaseMapUnit::FileNameOf(12345), "Map12345.qmu");
-    const std::string saved = GameFolder;
-    GameFolder = std::filesystem::path(TempFile("x")).parent_path().string() + "/";
     TQenMap map(0);
     map.Width = 7;
     map.SaveToFile(GameFolder + "Map0012.qmu");
@@ -118,10 +127,9 @@ TEST(MapFile, FileNamesAndLoadByID)
     loaded.LoadByID(12);
     EXPECT_EQ(loaded.ID, 12);
     EXPECT_EQ(loaded.Width, 7);
-    GameFolder = saved;
 }
 
-TEST(MapFile, DamagedFilesAreRefused)
+TEST_F(MapFile, DamagedFilesAreRefused)
 {
     const Bytes fixture = platform::ReadWholeFile(FixtureDir + "map_small.qmu");
     const std::string path = TempFile("bad.qmu");
@@ -168,7 +176,7 @@ TEST(MapFile, DamagedFilesAreRefused)
     EXPECT_EQ(map.UpperLayer->Tiles, (std::vector<uint16_t>{1, 2}));
 }
 
-TEST(MapFile, MissingChipSetFallsBackToTheFirst)
+TEST_F(MapFile, MissingChipSetFallsBackToTheFirst)
 {
     TQenChipSet table;
     table.GetOrAddItem(1);

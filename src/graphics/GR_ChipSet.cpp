@@ -1,0 +1,172 @@
+#include "graphics/GR_ChipSet.h"
+
+#include "data/Folders.h"
+#include "data/QD_ChipSet.h"
+#include "data/QD_MapLayer.h"
+#include "graphics/TesselBoard.h"
+#include "graphics/TesselSheet.h"
+
+namespace {
+
+TRect CellRect(TTileCell cell, int32_t cells)
+{
+    return TRect{cell.X * 8, cell.Y * 8, cell.X * 8 + cells * 8, cell.Y * 8 + cells * 8};
+}
+
+TRect PixelRect(int32_t x, int32_t y, int32_t w, int32_t h)
+{
+    return TRect{x, y, x + w, y + h};
+}
+
+}  // namespace
+
+TQenChipSetGraphic::TQenChipSetGraphic() : Sheet(std::make_unique<TTesselSheet>())
+{
+    Sheet->SetSize(SheetWidth, SheetHeight);
+    // Until a picture is loaded: the tiles' places, nothing opaque, no links.
+    for (int32_t g = 0; g < 18; ++g)
+        GroupInfo[static_cast<size_t>(g)].Cell = GroupBaseCell(g);
+    for (int32_t k = 0; k < 144; ++k) {
+        GroupInfo[static_cast<size_t>(18 + k)] = {LowerTileCell(k), -1, true, false};
+        UpperInfo[static_cast<size_t>(k)] = {UpperTileCell(k), true};
+    }
+}
+
+TQenChipSetGraphic::~TQenChipSetGraphic() = default;
+
+void TQenChipSetGraphic::SetChipSet(const TQenChipSetItem* record)
+{
+    ChipSet = record;
+    LoadChipSet(record ? record->Picture : std::string());
+}
+
+void TQenChipSetGraphic::LoadChipSet(const std::string& name)
+{
+    if (name == FileName)
+        return;
+    FileName = name;
+    Sheet->Clear();
+    try {
+        Sheet->LoadFromFile(FindResourceFile(name, "ChipSet", PictureExtensions), true);
+    } catch (...) {
+        // The tables follow the cleared sheet, and the same name is tried again next time.
+        FileName.clear();
+        BuildTables();
+        throw;
+    }
+    BuildTables();
+}
+
+void TQenChipSetGraphic::BuildTables()
+{
+    const TTesselSheet& s = *Sheet;
+    // Water: one flag for the three kinds.
+    const bool waterOpaque = s.RectIsFull(PixelRect(0, 0, 96, 64)) && s.RectIsFull(PixelRect(0, 64, 48, 64));
+    for (int32_t g = 0; g < 3; ++g)
+        GroupInfo[static_cast<size_t>(g)] = {GroupBaseCell(g), -1, false, waterOpaque};
+    for (int32_t g = 3; g < 6; ++g)
+        GroupInfo[static_cast<size_t>(g)] = {GroupBaseCell(g), -1, false,
+                                             s.RectIsFull(PixelRect(48 + 16 * (g - 3), 64, 16, 64))};
+    for (int32_t i = 6; i < 18; ++i) {
+        const TTileCell base = GroupBaseCell(i);
+        TGroupInfo& info = GroupInfo[static_cast<size_t>(i)];
+        info = {base, -1, false, s.RectIsFull(PixelRect(base.X * 8, base.Y * 8, 48, 64))};
+        // An autotile whose plain piece is another kind's first piece joins that kind.
+        const TRect piece = PixelRect(base.X * 8 + 16, base.Y * 8, 16, 16);
+        for (int32_t j = 6; j < 18; ++j)
+            if (s.RectsEqual(CellRect(GroupBaseCell(j), 2), piece)) {
+                info.Link = j;
+                break;
+            }
+    }
+    for (int32_t k = 0; k < 144; ++k) {
+        const TTileCell cell = LowerTileCell(k);
+        const TRect r = CellRect(cell, 2);
+        GroupInfo[static_cast<size_t>(18 + k)] = {cell, -1, s.RectIsEmpty(r), s.RectIsFull(r)};
+        const TTileCell upper = UpperTileCell(k);
+        UpperInfo[static_cast<size_t>(k)] = {upper, s.RectIsEmpty(CellRect(upper, 2))};
+    }
+}
+
+bool TQenChipSetGraphic::IsTileOpaque(int32_t id) const
+{
+    // Ids past the lower tiles are empty cells, not entries of the table.
+    if (id < 0 || id > 5143 || (id >= 3150 && id < 4000) || (id >= 4600 && id < 5000))
+        return false;
+    return GroupInfo[static_cast<size_t>(TileToGroup(id))].Opaque;
+}
+
+int32_t TQenChipSetGraphic::GetAutotileLink(int32_t group) const
+{
+    if (group < 0 || group >= 18)
+        return -1;
+    return GroupInfo[static_cast<size_t>(group)].Link;
+}
+
+void TQenChipSetGraphic::SetTransparent(bool value)
+{
+    Sheet->Transparent = value;
+}
+
+void TQenChipSetGraphic::SetTransparency(int32_t level)
+{
+    Sheet->Opacity = 255 - 30 * level;
+}
+
+void TQenChipSetGraphic::DrawCell(TTileCell cell, TTesselBoard& board, int32_t x, int32_t y, int32_t size) const
+{
+    if (size == 16)
+        board.Draw(x, y, *Sheet, CellRect(cell, 2));
+    else
+        board.StretchDraw(PixelRect(x, y, size, size), *Sheet, CellRect(cell, 2));
+}
+
+void TQenChipSetGraphic::DrawAutotile(const TTileQuads& q, TTesselBoard& board, int32_t x, int32_t y,
+                                      int32_t half) const
+{
+    if (QuadsContiguous(q)) {
+        DrawCell(q[0], board, x, y, 2 * half);
+        return;
+    }
+    const int32_t dx[4] = {0, half, 0, half};
+    const int32_t dy[4] = {0, 0, half, half};
+    for (size_t i = 0; i < 4; ++i) {
+        if (half == 8)
+            board.Draw(x + dx[i], y + dy[i], *Sheet, CellRect(q[i], 1));
+        else
+            board.StretchDraw(PixelRect(x + dx[i], y + dy[i], half, half), *Sheet, CellRect(q[i], 1));
+    }
+}
+
+void TQenChipSetGraphic::DrawTile(TTesselBoard& board, int32_t x, int32_t y, int32_t size, int32_t, int32_t id,
+                                  int32_t counter) const
+{
+    if (id < 0)
+        return;
+    if (id < 3000) {
+        const int32_t type = ChipSet ? ChipSet->AnimationType : 0;
+        const int32_t speed = ChipSet ? ChipSet->AnimationSpeed : 0;
+        DrawAutotile(WaterTileQuads(id, counter, type, speed), board, x, y, size / 2);
+    } else if (id < 4000) {
+        // Three kinds exist; the rest of the range is an empty cell.
+        if (id >= 3150)
+            return;
+        TTileCell cell = GroupBaseCell(3 + (id - 3000) / 50);
+        cell.Y += AnimatedStep(counter);
+        DrawCell(cell, board, x, y, size);
+    } else if (id < 5000) {
+        if (id < 4600)
+            DrawAutotile(AutotileTileQuads(id), board, x, y, size / 2);
+    } else if (id < 10000) {
+        // Only 5000..5143 are tiles; the rest of the range is an empty cell.
+        if (id > 5143)
+            return;
+        const TGroupInfo& info = GroupInfo[static_cast<size_t>(id - 4982)];
+        if (!(info.Empty && Sheet->Transparent))
+            DrawCell(info.Cell, board, x, y, size);
+    } else if (id < 10144) {
+        const TUpperInfo& info = UpperInfo[static_cast<size_t>(id - 10000)];
+        if (!(info.Empty && Sheet->Transparent))
+            DrawCell(info.Cell, board, x, y, size);
+    }
+}
