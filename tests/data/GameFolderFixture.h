@@ -40,15 +40,16 @@ public:
     TGameFolder(const TGameFolder&) = delete;
     TGameFolder& operator=(const TGameFolder&) = delete;
 
-    // An 8-bit PNG of folder/name; pixel(x, y) gives each index, palette entry i is (i, 255 - i, i / 2).
+    // An 8-bit PNG of folder/name; pixel(x, y) gives each index. Every palette entry has
+    // its own 16-bit colour, entry 0 black.
     void WritePicture(const std::string& folder, const std::string& name, int32_t width, int32_t height,
                       const std::function<uint8_t(int32_t, int32_t)>& pixel) const
     {
         TBitmap bitmap;
         bitmap.SetFormat(pf8bit, width, height);
         for (int32_t i = 0; i < 256; ++i)
-            bitmap.Palette[static_cast<size_t>(i)] = {static_cast<uint8_t>(i), static_cast<uint8_t>(255 - i),
-                                                      static_cast<uint8_t>(i / 2), 0};
+            bitmap.Palette[static_cast<size_t>(i)] = {static_cast<uint8_t>((i & 31) << 3),
+                                                      static_cast<uint8_t>((i >> 5) << 5), 0, 0};
         for (int32_t y = 0; y < height; ++y)
             for (int32_t x = 0; x < width; ++x)
                 bitmap.ScanLine(y)[x] = pixel(x, y);
