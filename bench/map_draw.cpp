@@ -4,7 +4,7 @@
 #include <benchmark/benchmark.h>
 
 #include <chrono>
-#include <cstdio>
+#include <algorithm>
 
 #include "data/QD_Map.h"
 #include "graphics/GR_CharSet.h"
@@ -28,12 +28,12 @@ void FillSheet(TTesselSheet& sheet)
 }
 
 struct Scene {
-    Scene() : Map(1)
+    explicit Scene(bool transparent = true) : Map(1)
     {
         Chips.Sheet->SetSize(480, 256);
         FillSheet(*Chips.Sheet);
         Chips.BuildTables();
-        Chips.SetTransparent(true);
+        Chips.SetTransparent(transparent);
         Map.LowerLayer->SetSize(Cols, Rows);
         Map.UpperLayer->SetSize(Cols, Rows);
         // Shaped water, deep corners, animated tiles, autotiles and plain tiles in a mix.
@@ -73,33 +73,38 @@ void BM_FullSheetBlit(benchmark::State& state)
 }
 BENCHMARK(BM_FullSheetBlit);
 
+// Argument 1: the chip set drawn transparent (index 0 skipped), 0: opaque.
 void BM_MapDraw(benchmark::State& state)
 {
-    Scene scene;
+    Scene scene(state.range(0) != 0);
     int32_t counter = 0;
     for (auto _ : state) {
         scene.DrawMap(counter++);
         benchmark::DoNotOptimize(scene.Board.Bits());
     }
-    // The reference measured in the same run: the plain full-sheet blit.
+    // The reference measured in the same run, interleaved with the map draw; the best of
+    // several rounds of each, so that a stray interruption does not count.
     using Clock = std::chrono::steady_clock;
-    constexpr int Reps = 2000;
-    const auto t0 = Clock::now();
-    for (int i = 0; i < Reps; ++i) {
-        scene.Blit();
-        benchmark::DoNotOptimize(scene.Board.Bits());
+    constexpr int Reps = 500;
+    double blit = 1e30, draw = 1e30;
+    for (int round = 0; round < 9; ++round) {
+        const auto t0 = Clock::now();
+        for (int i = 0; i < Reps; ++i) {
+            scene.Blit();
+            benchmark::DoNotOptimize(scene.Board.Bits());
+        }
+        const auto t1 = Clock::now();
+        for (int i = 0; i < Reps; ++i) {
+            scene.DrawMap(i);
+            benchmark::DoNotOptimize(scene.Board.Bits());
+        }
+        const auto t2 = Clock::now();
+        blit = std::min(blit, std::chrono::duration<double>(t1 - t0).count());
+        draw = std::min(draw, std::chrono::duration<double>(t2 - t1).count());
     }
-    const auto t1 = Clock::now();
-    for (int i = 0; i < Reps; ++i) {
-        scene.DrawMap(i);
-        benchmark::DoNotOptimize(scene.Board.Bits());
-    }
-    const auto t2 = Clock::now();
-    const double ratio = std::chrono::duration<double>(t2 - t1).count() / std::chrono::duration<double>(t1 - t0).count();
-    state.counters["ratio_to_blit"] = ratio;
-    std::printf("map draw / full-sheet blit: %.2f\n", ratio);
+    state.counters["ratio_to_blit"] = draw / blit;
 }
-BENCHMARK(BM_MapDraw);
+BENCHMARK(BM_MapDraw)->Arg(0)->Arg(1);
 
 void BM_CharFrame(benchmark::State& state)
 {

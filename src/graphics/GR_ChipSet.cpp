@@ -20,9 +20,12 @@ TRect PixelRect(int32_t x, int32_t y, int32_t w, int32_t h)
 
 }  // namespace
 
-TQenChipSetGraphic::TQenChipSetGraphic() : Sheet(std::make_unique<TTesselSheet>())
+TQenChipSetGraphic::TQenChipSetGraphic()
+    : Sheet(std::make_unique<TTesselSheet>()), Composed(std::make_unique<TTesselSheet>()),
+      Slots(ComposedSlots)
 {
     Sheet->SetSize(SheetWidth, SheetHeight);
+    Composed->SetSize(16 * ComposedColumns, 16 * ((ComposedSlots + ComposedColumns - 1) / ComposedColumns));
     // Until a picture is loaded: the tiles' places, nothing opaque, no links.
     for (int32_t g = 0; g < 18; ++g)
         GroupInfo[static_cast<size_t>(g)].Cell = GroupBaseCell(g);
@@ -59,6 +62,7 @@ void TQenChipSetGraphic::LoadChipSet(const std::string& name)
 
 void TQenChipSetGraphic::BuildTables()
 {
+    std::fill(Slots.begin(), Slots.end(), TSlot{});
     const TTesselSheet& s = *Sheet;
     // Water: one flag for the three kinds.
     const bool waterOpaque = s.RectIsFull(PixelRect(0, 0, 96, 64)) && s.RectIsFull(PixelRect(0, 64, 48, 64));
@@ -121,21 +125,58 @@ void TQenChipSetGraphic::DrawCell(TTileCell cell, TTesselBoard& board, int32_t x
         board.StretchDraw(PixelRect(x, y, size, size), *Sheet, CellRect(cell, 2));
 }
 
-void TQenChipSetGraphic::DrawAutotile(const TTileQuads& q, TTesselBoard& board, int32_t x, int32_t y,
-                                      int32_t half) const
+// The composed sheet draws like the picture: same colours, transparency and opacity.
+void TQenChipSetGraphic::SyncComposed() const
 {
-    if (QuadsContiguous(q)) {
-        DrawCell(q[0], board, x, y, 2 * half);
+    TTesselSheet& c = *Composed;
+    const TTesselSheet& s = *Sheet;
+    if (!ComposedSynced || ComposedVersion != s.PaletteVersion()) {
+        c.Palette = s.Palette;
+        const TTesselColorControl &a = *s.Control1, &b = *s.Control2;
+        c.Control1->SetAll(a.ToneRed, a.ToneGreen, a.ToneBlue, a.ToneGray, a.FlashRed, a.FlashGreen, a.FlashBlue,
+                           a.FlashLevel, false);
+        c.Control2->SetAll(b.ToneRed, b.ToneGreen, b.ToneBlue, b.ToneGray, b.FlashRed, b.FlashGreen, b.FlashBlue,
+                           b.FlashLevel, false);
+        c.Brightness = s.Brightness;
+        c.Palette16 = s.Palette16;
+        ComposedVersion = s.PaletteVersion();
+        ComposedSynced = true;
+    }
+    c.Transparent = s.Transparent;
+    c.Opacity = s.Opacity;
+}
+
+template <class QuadsFn>
+void TQenChipSetGraphic::DrawComposed(int32_t slot, QuadsFn quads, TTesselBoard& board, int32_t x, int32_t y,
+                                      int32_t size) const
+{
+    TSlot& entry = Slots[static_cast<size_t>(slot)];
+    const int32_t cx = 16 * (slot % ComposedColumns), cy = 16 * (slot / ComposedColumns);
+    if (entry.State == slotUnknown) {
+        const TTileQuads q = quads();
+        if (QuadsContiguous(q)) {
+            entry = {slotBlock, q[0]};
+        } else {
+            // Index 0 is copied too: the slot is the tile as the picture holds it.
+            const bool transparent = Sheet->Transparent;
+            Sheet->Transparent = false;
+            for (size_t i = 0; i < 4; ++i)
+                Composed->CopyFrom(cx + 8 * static_cast<int32_t>(i % 2), cy + 8 * static_cast<int32_t>(i / 2),
+                                   *Sheet, CellRect(q[i], 1));
+            Sheet->Transparent = transparent;
+            entry.State = slotComposed;
+        }
+    }
+    if (entry.State == slotBlock) {
+        DrawCell(entry.Block, board, x, y, size);
         return;
     }
-    const int32_t dx[4] = {0, half, 0, half};
-    const int32_t dy[4] = {0, 0, half, half};
-    for (size_t i = 0; i < 4; ++i) {
-        if (half == 8)
-            board.Draw(x + dx[i], y + dy[i], *Sheet, CellRect(q[i], 1));
-        else
-            board.StretchDraw(PixelRect(x + dx[i], y + dy[i], half, half), *Sheet, CellRect(q[i], 1));
-    }
+    SyncComposed();
+    const TRect source{cx, cy, cx + 16, cy + 16};
+    if (size == 16)
+        board.Draw(x, y, *Composed, source);
+    else
+        board.StretchDraw(PixelRect(x, y, size, size), *Composed, source);
 }
 
 void TQenChipSetGraphic::DrawTile(TTesselBoard& board, int32_t x, int32_t y, int32_t size, int32_t, int32_t id,
@@ -146,7 +187,9 @@ void TQenChipSetGraphic::DrawTile(TTesselBoard& board, int32_t x, int32_t y, int
     if (id < 3000) {
         const int32_t type = ChipSet ? ChipSet->AnimationType : 0;
         const int32_t speed = ChipSet ? ChipSet->AnimationSpeed : 0;
-        DrawAutotile(WaterTileQuads(id, counter, type, speed), board, x, y, size / 2);
+        const int32_t step = WaterStep(counter, type, speed);
+        DrawComposed(
+            600 + 3 * id + step / 2, [&] { return WaterTileQuads(id, counter, type, speed); }, board, x, y, size);
     } else if (id < 4000) {
         // Three kinds exist; the rest of the range is an empty cell.
         if (id >= 3150)
@@ -156,7 +199,7 @@ void TQenChipSetGraphic::DrawTile(TTesselBoard& board, int32_t x, int32_t y, int
         DrawCell(cell, board, x, y, size);
     } else if (id < 5000) {
         if (id < 4600)
-            DrawAutotile(AutotileTileQuads(id), board, x, y, size / 2);
+            DrawComposed(id - 4000, [id] { return AutotileTileQuads(id); }, board, x, y, size);
     } else if (id < 10000) {
         // Only 5000..5143 are tiles; the rest of the range is an empty cell.
         if (id > 5143)

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "graphics/GR_ChipTiles.h"
 
@@ -58,6 +59,24 @@ public:
     std::array<TUpperInfo, 144> UpperInfo{};
 
 private:
-    void DrawAutotile(const TTileQuads& quads, TTesselBoard& board, int32_t x, int32_t y, int32_t half) const;
+    // Tiles whose quadrants are apart are put together once into a 16x16 slot of the
+    // composed sheet and drawn from there in one blit: 600 autotile ids, then the 3000
+    // water ids in each of the three animation steps.
+    static constexpr int32_t ComposedSlots = 600 + 3000 * 3;
+    static constexpr int32_t ComposedColumns = 1;  // each slot 256 bytes in a row of memory
+    enum : uint8_t { slotUnknown, slotComposed, slotBlock };
+    struct TSlot {
+        uint8_t State = slotUnknown;
+        TTileCell Block;  // the picture's 16x16 block when the quadrants lie together
+    };
+    // Draws the tile of a slot, its quadrants found by quads() the first time.
+    template <class QuadsFn>
+    void DrawComposed(int32_t slot, QuadsFn quads, TTesselBoard& board, int32_t x, int32_t y, int32_t size) const;
+    void SyncComposed() const;
+
+    std::unique_ptr<TTesselSheet> Composed;
+    mutable std::vector<TSlot> Slots;
+    mutable uint32_t ComposedVersion = 0;
+    mutable bool ComposedSynced = false;
     void DrawCell(TTileCell cell, TTesselBoard& board, int32_t x, int32_t y, int32_t size) const;
 };
