@@ -1,5 +1,8 @@
 #include "DemoDataBase.h"
 
+#include <algorithm>
+#include <iterator>
+
 #include "data/QD_DataBase.h"
 
 namespace {
@@ -188,6 +191,24 @@ void FillCurves(TQenBattlerTemplate& battler, const int32_t (&base)[6], const in
             battler.Curves.Set(p, level, base[p] + step[p] * (level - 1));
 }
 
+void FillBattle()
+{
+    const std::pair<const char*, int32_t> commands[] = {{"Attack", 0}, {"Skill", 1}, {"Defend", 3}, {"Item", 4}};
+    DbBattle->Commands.SetCount(4);
+    for (int32_t i = 0; i < 4; ++i) {
+        TQenBattleCMDItem& command = *DbBattle->Commands.GetItemAt(i);
+        command.Name = commands[i].first;
+        command.Kind = commands[i].second;
+    }
+}
+
+// The battle commands of an actor: ids of the battle settings' list, the rest empty.
+void SetCommands(TQenBattlerTemplate& battler, std::initializer_list<int32_t> ids)
+{
+    std::fill(std::begin(battler.BattleCommands.Ids), std::end(battler.BattleCommands.Ids), -1);
+    std::copy(ids.begin(), ids.end(), battler.BattleCommands.Ids);
+}
+
 void FillActors()
 {
     DbJob->SetCount(2);
@@ -209,6 +230,7 @@ void FillActors()
     FillCurves(aria, {60, 5, 14, 12, 6, 9}, {18, 1, 3, 3, 1, 2});
     for (int32_t slot = 0; slot < 5; ++slot)
         aria.SetInitialEquipment(slot, 3 + slot);
+    SetCommands(aria, {1, 3, 4});
     TQenPlayerItem& bram = *DbPlayer->GetItemByID(2);
     bram.Name = "Bram";
     bram.Title = "Mage";
@@ -219,6 +241,7 @@ void FillActors()
     bram.JobId = 2;
     FillCurves(bram, {40, 20, 8, 7, 14, 10}, {12, 4, 1, 1, 3, 2});
     bram.SetInitialEquipment(2, 5);
+    SetCommands(bram, {1, 2, 3, 4});
     TQenPlayerLearningItem* first = bram.Learning.AppendItem();
     first->Level = 1;
     first->SkillId = 1;
@@ -305,6 +328,7 @@ void WriteDemoDataBase(const std::string& folder)
     FillSystem(*DbSystem);
     FillItems();
     FillSkills();
+    FillBattle();
     FillActors();
     FillMonsters();
     FillAnimations();

@@ -161,12 +161,16 @@ void TCatalogBaseItem::LoadFromStream(TMemoryStream& stream)
             stream.ReadBuffer(text.data(), size);
             break;
         }
-        case fkList:
+        case fkList: {
+            TReadWindow window(stream, size);
             static_cast<TCatalog*>(field.Data)->LoadFromStream(stream);
             break;
-        case fkRecord:
+        }
+        case fkRecord: {
+            TReadWindow window(stream, size);
             static_cast<TCatalogBaseItem*>(field.Data)->LoadFromStream(stream);
             break;
+        }
         default:
             break;
         }

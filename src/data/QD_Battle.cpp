@@ -80,7 +80,9 @@ int32_t EdgeDistance(const TQenBattlerGrid& grid, TCell c)
 
 int32_t GridY(const TQenBattlerGrid& grid, double depth)
 {
-    return grid.Top + static_cast<int32_t>(std::trunc(std::sin(grid.Inclination / 1000.0) * 120.0 * depth));
+    // The top comes from the file: the sum wraps rather than overflows.
+    const auto rise = static_cast<int32_t>(std::trunc(std::sin(grid.Inclination / 1000.0) * 120.0 * depth));
+    return static_cast<int32_t>(static_cast<uint32_t>(grid.Top) + static_cast<uint32_t>(rise));
 }
 
 }  // namespace
@@ -192,7 +194,7 @@ int32_t TQenBattle::GetMonsterSide(int32_t condition, int32_t k)
     case bcInitiative:
     case bcBackAttack:
     case bcSurround: return 1;
-    case bcPincer: return (k + 1) % 2;
+    case bcPincer: return static_cast<int32_t>((static_cast<int64_t>(k) + 1) % 2);
     default: return 0;
     }
 }

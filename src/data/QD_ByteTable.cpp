@@ -11,7 +11,7 @@ int32_t TQenByteTable::Size() const
 
 int32_t TQenByteTable::Get(int32_t id, int32_t missing) const
 {
-    return GetByteEntry(Data, Count, id - 1, missing);
+    return id < 1 ? missing : GetByteEntry(Data, Count, id - 1, missing);
 }
 
 void TQenByteTable::SetCount(int32_t n, uint8_t fill)

@@ -157,6 +157,7 @@ void TQenDataBase::Parse(TMemoryStream& stream)
         if (length < 0 || static_cast<size_t>(length) > stream.Remaining())
             TMemoryStream::ThrowReadError();
         const TTable table = TableOf(id);
+        TReadWindow window(stream, static_cast<size_t>(length));
         if (table.List)
             table.List->LoadFromStream(stream);
         else if (table.Record)

@@ -22,6 +22,8 @@ TScriptParams& TScriptParams::operator=(const TScriptParams& other)
 
 TScriptParams& TScriptParams::operator=(TScriptParams&& other) noexcept
 {
+    if (this == &other)
+        return *this;
     N = other.N;
     Heap = std::move(other.Heap);
     std::copy(other.Inline, other.Inline + InlineCount, Inline);

@@ -2,8 +2,10 @@
 // written from one whole (the writer replaces the file only once every byte is out).
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -17,13 +19,18 @@ public:
     size_t Position() const { return Pos; }
     // Moves the position; a position past the end raises EReadError.
     void SetPosition(size_t position);
-    size_t Remaining() const { return Pos < Bytes.size() ? Bytes.size() - Pos : 0; }
+    // The bytes left to read: up to the end, or up to the end of a read window.
+    size_t Remaining() const
+    {
+        const size_t end = ReadEnd();
+        return Pos < end ? end - Pos : 0;
+    }
 
     // Reads exactly count bytes or raises EReadError (nothing is consumed then).
     void ReadBuffer(void* buffer, size_t count);
     uint8_t ReadByte()
     {
-        if (Pos >= Bytes.size())
+        if (Pos >= ReadEnd())
             ThrowReadError();
         return Bytes[Pos++];
     }
@@ -50,6 +57,27 @@ public:
     [[noreturn]] static void ThrowReadError();
 
 private:
+    friend class TReadWindow;
+    size_t ReadEnd() const { return End < Bytes.size() ? End : Bytes.size(); }
+
     std::vector<uint8_t> Bytes;
     size_t Pos = 0;
+    size_t End = std::numeric_limits<size_t>::max();  // the end of the read window
+};
+
+// Confines reading to the next count bytes while it lives, so that a nested list or record
+// cannot read past its own chunk into whatever follows it.
+class TReadWindow {
+public:
+    TReadWindow(TMemoryStream& stream, size_t count) : Stream(stream), Saved(stream.End)
+    {
+        Stream.End = std::min(Saved, stream.Pos + count);
+    }
+    ~TReadWindow() { Stream.End = Saved; }
+    TReadWindow(const TReadWindow&) = delete;
+    TReadWindow& operator=(const TReadWindow&) = delete;
+
+private:
+    TMemoryStream& Stream;
+    size_t Saved;
 };

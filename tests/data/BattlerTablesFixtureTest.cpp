@@ -2,9 +2,12 @@
 // writer cannot agree on a mistake.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
+
+#include <unistd.h>
 
 #include "data/QD_Animation2.h"
 #include "data/QD_Battle.h"
@@ -18,12 +21,15 @@ namespace {
 
 std::vector<uint8_t> RunFixtureScript()
 {
-    const std::string out = testing::TempDir() + "battler_tables.bin";
+    // CTest runs test processes side by side: one file per process.
+    const std::string out = testing::TempDir() + "battler_tables_" + std::to_string(getpid()) + ".bin";
     const std::string command = "python3 " SLM_SOURCE_DIR "/tests/fixtures/battler_tables.py '" + out + "'";
     if (std::system(command.c_str()) != 0)
         ADD_FAILURE() << "the fixture script failed: " << command;
     std::ifstream file(out, std::ios::binary);
-    return {std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
+    std::vector<uint8_t> bytes{std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
+    std::remove(out.c_str());
+    return bytes;
 }
 
 TEST(BattlerTablesFixture, ReadsWhatTheScriptWrote)

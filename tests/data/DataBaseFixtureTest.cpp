@@ -2,6 +2,9 @@
 // and writer cannot agree on a mistake.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
+#include <cstdio>
 #include <cstdlib>
 
 #include "data/QD_DataBase.h"
@@ -12,11 +15,14 @@ class DataBaseFixture : public testing::Test {
 protected:
     static void SetUpTestSuite()
     {
-        Path = testing::TempDir() + "fixture_SLM_RT.qdb";
+        // CTest runs every test in a process of its own, side by side.
+        Path = testing::TempDir() + "fixture_" + std::to_string(::getpid()) + "_SLM_RT.qdb";
         const std::string command = "python3 " SLM_SOURCE_DIR "/tests/fixtures/database.py '" + Path + "'";
         ASSERT_EQ(std::system(command.c_str()), 0) << command;
     }
     void SetUp() override { db.LoadFromFile(Path); }
+
+    static void TearDownTestSuite() { std::remove(Path.c_str()); }
 
     static inline std::string Path;
     TQenDataBase db;

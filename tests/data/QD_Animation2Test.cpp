@@ -38,6 +38,7 @@ TEST(BattleGraphicSet, FreshSetWritesThirtyTwoPosesAndWeapons)
     TQenCBAWeapon weapons;
     Load(weapons, chunks.at(11));
     EXPECT_EQ(weapons.Count(), 32);
+    EXPECT_EQ(Save(*weapons.GetItem(31)), Bytes{0x00});
     EXPECT_EQ(set.FramePeriod, 20);
 }
 

@@ -76,6 +76,30 @@ TEST(Animation, TableReadsEveryItemAndDropsTheSurplus)
     EXPECT_EQ(SaveList(table), bytes);
 }
 
+TEST(Animation, ItemOperationsParseAfresh)
+{
+    TQenAnimation table;
+    Sample(table, 1);
+    TMemoryStream s(SaveList(table));
+    TQenAnimation loaded;
+    loaded.LoadFromStream(s);
+
+    // A field changed after the read: the list writes the kept bytes, the item
+    // operation the record as it is now.
+    loaded.GetItemAt(0)->Name = "Ice";
+    TQenAnimation fromList;
+    TMemoryStream listBytes(SaveList(loaded));
+    fromList.LoadFromStream(listBytes);
+    EXPECT_EQ(fromList.GetItemAt(0)->Name, "Fire1");
+
+    TMemoryStream itemBytes;
+    loaded.SaveItem(0, itemBytes);
+    itemBytes.SetPosition(0);
+    fromList.LoadItem(0, itemBytes);
+    EXPECT_EQ(fromList.GetItemAt(0)->Name, "Ice");
+    EXPECT_EQ(fromList.GetItemAt(0)->Timings->GetItem(0)->Frame, 3);
+}
+
 TEST(Animation, AnIdStoredTwiceIsReadBothTimes)
 {
     // Item 1 stored twice, with records of different sizes, then item 2: every record is

@@ -106,7 +106,7 @@ TEST(BattlePlacement, FormulasAgainstCases)
 
 TEST(BattlePlacement, MonsterSide)
 {
-    const int32_t cases[][3] = {{4, 0, 1}, {4, 1, 0}, {4, 2, 1}, {0, 5, 0}, {1, 3, 1}, {2, 0, 1}, {3, 7, 1}};
+    const int32_t cases[][3] = {{4, 0, 1}, {4, 1, 0}, {4, 2, 1}, {0, 5, 0}, {1, 3, 1}, {2, 0, 1}, {3, 7, 1}, {4, 2147483647, 0}};
     for (const auto& c : cases)
         EXPECT_EQ(TQenBattle::GetMonsterSide(c[0], c[1]), c[2]) << c[0] << "," << c[1];
 }

@@ -1,11 +1,14 @@
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <algorithm>
 #include <filesystem>
 
 #include "RecordBytes.h"
 #include "data/Folders.h"
 #include "data/QD_DataBase.h"
+#include "data/QD_Event.h"
 #include "platform/Files.h"
 
 namespace {
@@ -76,6 +79,23 @@ TEST(DataBase, UnknownAndOverLongChunksArePassedOver)
     EXPECT_EQ(DbSwitch->Count(), 2);
     EXPECT_EQ(DbSwitch->GetItemByID(2)->Name, "S");
     EXPECT_EQ(DbSkill->Count(), 1);  // absent: fresh
+}
+
+TEST(DataBase, ATableCannotReadPastItsChunk)
+{
+    // Chunk 23 says 3 bytes, but its list of one item would run on into the chunk after
+    // it, where it would find an end: it fails where its chunk ends instead.
+    TQenDataBase db;
+    const Bytes bytes = Cat({Header(), FileChunk(23, {0x01, 0x01, 0x01}), FileChunk(0, {0x00, 0x00})});
+    TMemoryStream s(bytes);
+    EXPECT_THROW(db.Parse(s), EReadError);
+    EXPECT_EQ(DbSwitch->Count(), 0);
+
+    // The same inside a record: a condition chunk shorter than the condition, whose
+    // value byte would otherwise be taken from the page's next chunk.
+    TQenEventPageItem page(1);
+    TMemoryStream nested(Bytes{0x02, 0x02, 0x02, 0x01, 0x05, 0x00, 0x00});
+    EXPECT_THROW(page.LoadFromStream(nested), EReadError);
 }
 
 TEST(DataBase, BadHeaderAndTruncatedFilesFail)
@@ -153,7 +173,7 @@ TEST(DataBase, WrittenDatabaseReadsBack)
 
 TEST(DataBase, LoadFromFileResetsUnlessTheFileIsTheSame)
 {
-    const std::string folder = testing::TempDir() + "qdb_cache/";
+    const std::string folder = testing::TempDir() + "qdb_cache_" + std::to_string(::getpid()) + "/";
     std::filesystem::create_directories(folder);
     const std::string path = folder + "SLM_RT.qdb";
     std::filesystem::remove(path);
@@ -182,6 +202,7 @@ TEST(DataBase, LoadFromFileResetsUnlessTheFileIsTheSame)
     platform::WriteWholeFile(path, bytes);
     db.LoadDefault();
     EXPECT_EQ(DbItem->GetItemByID(1)->Name, "A");
+    std::filesystem::remove_all(folder);
 }
 
 TEST(DataBase, WritersTrimToTheLoadedTables)

@@ -38,6 +38,32 @@ TEST(EventScript, LineEncoding)
     EXPECT_EQ(back.GetLine(1), nullptr);
 }
 
+TEST(EventScript, ManyParametersAndResizing)
+{
+    // More parameters than a line keeps inside itself.
+    TQenEventScriptList lines;
+    lines.AddLine(10610, 2, "", {1, 2, 3, 4, 5, 6, 7, 8, 9, -10});
+    lines.AddLine(0);
+    TQenEventScriptList copy;
+    copy.CopyFrom(lines);
+    lines.GetLine(0)->SetParam(9, 0);
+    TQenEventScriptLine& line = *copy.GetLine(0);
+    ASSERT_EQ(line.ParamCount(), 10);
+    EXPECT_EQ(line.GetParam(8), 9);
+    EXPECT_EQ(line.GetParam(9), -10);
+
+    // Resizing keeps the values that stay and fills new ones with 0.
+    line.SetParamCount(3);
+    EXPECT_EQ(line.GetParam(2), 3);
+    EXPECT_EQ(line.GetParam(3), 0);
+    line.SetParamCount(8);
+    EXPECT_EQ(line.GetParam(0), 1);
+    EXPECT_EQ(line.GetParam(7), 0);
+    line.SetParam(7, 70);
+    TQenEventScriptLine moved = std::move(line);
+    EXPECT_EQ(moved.GetParam(7), 70);
+}
+
 TEST(EventScript, TruncatedLinesFail)
 {
     const Bytes cases[] = {

@@ -77,6 +77,7 @@ TEST(Item, FlagLookupsOutsideTheTables)
     EXPECT_EQ(item.IsUsableByActor(5), 0);
     EXPECT_EQ(item.IsUsableByActor(7), 1);
     EXPECT_EQ(item.IsUsableByActor(0), 1);
+    EXPECT_EQ(item.IsUsableByActor(INT32_MIN), 1);
     EXPECT_EQ(item.IsUsableByClass(3), 1);
     EXPECT_EQ(item.GetConditionFlag(5), 1);
     EXPECT_EQ(item.GetConditionFlag(7), 0);

@@ -15,6 +15,8 @@ TEST(Monster, FreshMonsterHoldsOneBasicAction)
     EXPECT_EQ(act->Kind, 0);
     EXPECT_EQ(act->Rating, 50);
     EXPECT_EQ(monster.Actions.GetItem(1), nullptr);
+    // Only its three one-byte fields are written.
+    EXPECT_EQ(Save(*act), (Bytes{0x01, 0x01, 0x00, 0x02, 0x01, 0x00, 0x05, 0x01, 0x00, 0x00}));
     EXPECT_EQ(monster.MaxHp, 10);
     EXPECT_EQ(monster.DropChance, 100);
     EXPECT_EQ(monster.CriticalChance, 30);

@@ -24,6 +24,8 @@ TEST(Actor, FreshActorValues)
     EXPECT_EQ(actor.BattleX, 220);
     EXPECT_EQ(actor.BattleY, 120);
     EXPECT_EQ(actor.BattleGraphic, 1);
+    EXPECT_EQ(Save(TQenPlayerLearningItem(1)), Bytes{0x00});
+    EXPECT_EQ(Save(TQenJobLearningItem(1)), Bytes{0x00});
 }
 
 TEST(Actor, GettersOutsideTheirRanges)
