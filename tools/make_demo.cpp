@@ -6,6 +6,7 @@
 
 #include "DemoDataBase.h"
 #include "DemoMap.h"
+#include "DemoPictures.h"
 #include "data/SysUtils.h"
 #include "platform/Files.h"
 
@@ -27,6 +28,7 @@ int main(int argc, char** argv)
         // The game needs no shared package; the title is in code page 1252.
         WriteText(folder + "/SLM_RT.ini", "[SLM_RT]\r\nFullPackageFlag=1\r\nGameTitle=Demo\r\n");
         WriteDemoDataBase(folder + "/");
+        WriteDemoPictures(folder + "/");
         WriteDemoMaps(folder + "/");
     } catch (const std::exception& e) {
         std::fprintf(stderr, "make_demo: %s\n", e.what());
