@@ -13,6 +13,8 @@
 #include "GameFolderFixture.h"
 #include "RecordBytes.h"
 #include "graphics/GR_CharSet.h"
+#include "graphics/GR_ChipSet.h"
+#include "graphics/TesselSheet.h"
 
 namespace {
 
@@ -189,6 +191,35 @@ TEST_F(MapFile, MissingChipSetFallsBackToTheFirst)
     table.GetOrAddItem(2);
     map.LoadFromFile(FixtureDir + "map_small.qmu");
     EXPECT_EQ(map.ChipSet, 2);
+    DbChipSet = saved;
+}
+
+// The chip set picture is read again only when its name changes.
+TEST_F(MapFile, ChipSetPictureFollowsTheRecord)
+{
+    TQenChipSet table;
+    table.GetOrAddItem(2)->Picture = "World";
+    TQenChipSet* const saved = DbChipSet;
+    DbChipSet = &table;
+    auto paint = [this](const char* name, uint8_t index) {
+        Game.WritePicture("ChipSet", name, 480, 256, [index](int32_t, int32_t) { return index; });
+    };
+    paint("World", 5);
+    TQenMap map(0);
+    map.LoadFromFile(FixtureDir + "map_small.qmu");
+    EXPECT_EQ(map.ChipSetGraphic->ChipSet, table.FindItem(2));
+    EXPECT_EQ(map.ChipSetGraphic->Sheet->ScanLine(100)[100], 5);
+    EXPECT_TRUE(map.ChipSetGraphic->IsTileOpaque(5000));
+    paint("World", 6);
+    map.LoadFromFile(FixtureDir + "map_small.qmu");
+    EXPECT_EQ(map.ChipSetGraphic->Sheet->ScanLine(100)[100], 5);
+    paint("Cave", 7);
+    table.FindItem(2)->Picture = "Cave";
+    map.LoadFromFile(FixtureDir + "map_small.qmu");
+    EXPECT_EQ(map.ChipSetGraphic->Sheet->ScanLine(100)[100], 7);
+    // A picture that is missing raises the file error.
+    table.FindItem(2)->Picture = "Nowhere";
+    EXPECT_THROW(map.LoadFromFile(FixtureDir + "map_small.qmu"), Exception);
     DbChipSet = saved;
 }
 
