@@ -4,6 +4,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 
 #include "data/Folders.h"
@@ -192,6 +193,21 @@ TEST_F(MapFile, MissingChipSetFallsBackToTheFirst)
     map.LoadFromFile(FixtureDir + "map_small.qmu");
     EXPECT_EQ(map.ChipSet, 2);
     DbChipSet = saved;
+}
+
+// A flag chunk stores one byte; any non-zero one reads as set and writes back as 1.
+TEST_F(MapFile, FlagChunksTakeAnyNonZeroByte)
+{
+    const std::string path = TempFile("flags.qmu");
+    WriteFile(path, Cat({MapHeader(), Chunk(31, Bytes{0x31}), Chunk(51, Bytes{0}), Chunk(52, Bytes{0xFF}), Bytes{0}}));
+    TQenMap map(0);
+    map.LoadFromFile(path);
+    EXPECT_TRUE(map.PanoramaUsed);
+    EXPECT_FALSE(map.Border);
+    EXPECT_TRUE(map.DoubleWall);
+    const Bytes written = Save(map);
+    const Bytes expected = Chunk(31, Bytes{1});
+    EXPECT_NE(std::search(written.begin(), written.end(), expected.begin(), expected.end()), written.end());
 }
 
 // The chip set picture is read again only when its name changes.
