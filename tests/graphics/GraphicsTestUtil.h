@@ -8,6 +8,9 @@
 
 namespace testutil {
 
+// Allocations through operator new so far in this program.
+long AllocationCount();
+
 inline uint16_t Rgb565(int r, int g, int b)
 {
     return static_cast<uint16_t>((r << 11) | (g << 5) | b);
