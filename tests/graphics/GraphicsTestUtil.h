@@ -2,7 +2,11 @@
 #pragma once
 
 #include <cstdint>
+#include <exception>
 #include <string>
+#include <vector>
+
+#include "data/Stream.h"
 
 #include "graphics/TesselSheet.h"
 
@@ -44,6 +48,20 @@ void FillSheet(TTesselSheet& sheet, int w, int h, Fn index)
 inline std::string FixturePath(const std::string& name)
 {
     return std::string(SLM_SOURCE_DIR) + "/tests/fixtures/pictures/" + name;
+}
+
+// The message of the exception that reading bytes with reader raises, or "" when the
+// picture loads.
+template <typename Reader>
+std::string LoadError(Reader reader, const std::vector<uint8_t>& file, TBitmap& bitmap)
+{
+    TMemoryStream stream(file);
+    try {
+        reader(bitmap, stream);
+    } catch (const std::exception& e) {
+        return e.what();
+    }
+    return "";
 }
 
 }  // namespace testutil
