@@ -86,23 +86,25 @@ void BM_MapDraw(benchmark::State& state)
     // several rounds of each, so that a stray interruption does not count.
     using Clock = std::chrono::steady_clock;
     constexpr int Reps = 500;
-    double blit = 1e30, draw = 1e30;
-    for (int round = 0; round < 9; ++round) {
+    auto time = [&](auto&& fn) {
         const auto t0 = Clock::now();
         for (int i = 0; i < Reps; ++i) {
-            scene.Blit();
+            fn(i);
             benchmark::DoNotOptimize(scene.Board.Bits());
         }
-        const auto t1 = Clock::now();
-        for (int i = 0; i < Reps; ++i) {
-            scene.DrawMap(i);
-            benchmark::DoNotOptimize(scene.Board.Bits());
-        }
-        const auto t2 = Clock::now();
-        blit = std::min(blit, std::chrono::duration<double>(t1 - t0).count());
-        draw = std::min(draw, std::chrono::duration<double>(t2 - t1).count());
+        return std::chrono::duration<double>(Clock::now() - t0).count();
+    };
+    double plain = 1e30, alike = 1e30, draw = 1e30;
+    for (int round = 0; round < 9; ++round) {
+        scene.Full.Transparent = false;
+        plain = std::min(plain, time([&](int) { scene.Blit(); }));
+        // The same blit with the chip set's transparency: the floor of each layer.
+        scene.Full.Transparent = scene.Chips.Sheet->Transparent;
+        alike = std::min(alike, time([&](int) { scene.Blit(); }));
+        draw = std::min(draw, time([&](int i) { scene.DrawMap(i); }));
     }
-    state.counters["ratio_to_blit"] = draw / blit;
+    state.counters["ratio_to_blit"] = draw / plain;
+    state.counters["ratio_to_alike_blit"] = draw / alike;
 }
 BENCHMARK(BM_MapDraw)->Arg(0)->Arg(1);
 
