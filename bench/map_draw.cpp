@@ -52,8 +52,7 @@ struct Scene {
     {
         for (TQenMapLayer* layer : {Map.LowerLayer.get(), Map.UpperLayer.get()})
             for (int32_t y = 0; y < Rows; ++y)
-                for (int32_t x = 0; x < Cols; ++x)
-                    Chips.DrawTile(Board, x * 16 - 8, y * 16 - 8, 16, 0, layer->Tiles[static_cast<size_t>(x + y * Cols)], counter);
+                Chips.DrawTileRow(Board, -8, y * 16 - 8, &layer->Tiles[static_cast<size_t>(y * Cols)], Cols, counter);
     }
     void Blit() { Board.Draw(0, 0, Full, TRect{0, 0, 320, 240}); }
 

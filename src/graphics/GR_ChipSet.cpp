@@ -1,5 +1,8 @@
 #include "graphics/GR_ChipSet.h"
 
+#include <algorithm>
+#include <cstring>
+
 #include "data/Folders.h"
 #include "data/QD_ChipSet.h"
 #include "data/QD_MapLayer.h"
@@ -22,9 +25,10 @@ TRect PixelRect(int32_t x, int32_t y, int32_t w, int32_t h)
 
 TQenChipSetGraphic::TQenChipSetGraphic()
     : Sheet(std::make_unique<TTesselSheet>()), Composed(std::make_unique<TTesselSheet>()),
-      Slots(ComposedSlots)
+      Slots(ComposedSlots), Strip(std::make_unique<TTesselSheet>())
 {
     Sheet->SetSize(SheetWidth, SheetHeight);
+    Strip->SetSize(16 * RowTiles, 16);
     Composed->SetSize(16 * ComposedColumns, 16 * ((ComposedSlots + ComposedColumns - 1) / ComposedColumns));
     // Until a picture is loaded: the tiles' places, nothing opaque, no links.
     for (int32_t g = 0; g < 18; ++g)
@@ -117,20 +121,13 @@ void TQenChipSetGraphic::SetTransparency(int32_t level)
     Sheet->Opacity = 255 - 30 * level;
 }
 
-void TQenChipSetGraphic::DrawCell(TTileCell cell, TTesselBoard& board, int32_t x, int32_t y, int32_t size) const
+// The composed sheet and the row strip draw like the picture: same colours, transparency
+// and opacity.
+void TQenChipSetGraphic::SyncSheet(TTesselSheet& c) const
 {
-    if (size == 16)
-        board.Draw(x, y, *Sheet, CellRect(cell, 2));
-    else
-        board.StretchDraw(PixelRect(x, y, size, size), *Sheet, CellRect(cell, 2));
-}
-
-// The composed sheet draws like the picture: same colours, transparency and opacity.
-void TQenChipSetGraphic::SyncComposed() const
-{
-    TTesselSheet& c = *Composed;
     const TTesselSheet& s = *Sheet;
-    if (!ComposedSynced || ComposedVersion != s.PaletteVersion()) {
+    TSynced& synced = &c == Composed.get() ? ComposedSync : StripSync;
+    if (!synced.Valid || synced.Version != s.PaletteVersion()) {
         c.Palette = s.Palette;
         const TTesselColorControl &a = *s.Control1, &b = *s.Control2;
         c.Control1->SetAll(a.ToneRed, a.ToneGreen, a.ToneBlue, a.ToneGray, a.FlashRed, a.FlashGreen, a.FlashBlue,
@@ -139,16 +136,15 @@ void TQenChipSetGraphic::SyncComposed() const
                            b.FlashLevel, false);
         c.Brightness = s.Brightness;
         c.Palette16 = s.Palette16;
-        ComposedVersion = s.PaletteVersion();
-        ComposedSynced = true;
+        synced.Version = s.PaletteVersion();
+        synced.Valid = true;
     }
     c.Transparent = s.Transparent;
     c.Opacity = s.Opacity;
 }
 
 template <class QuadsFn>
-void TQenChipSetGraphic::DrawComposed(int32_t slot, QuadsFn quads, TTesselBoard& board, int32_t x, int32_t y,
-                                      int32_t size) const
+TRect TQenChipSetGraphic::ComposedSource(int32_t slot, QuadsFn quads, const TTesselSheet*& sheet) const
 {
     TSlot& entry = Slots[static_cast<size_t>(slot)];
     const int32_t cx = 16 * (slot % ComposedColumns), cy = 16 * (slot / ComposedColumns);
@@ -168,48 +164,105 @@ void TQenChipSetGraphic::DrawComposed(int32_t slot, QuadsFn quads, TTesselBoard&
         }
     }
     if (entry.State == slotBlock) {
-        DrawCell(entry.Block, board, x, y, size);
-        return;
+        sheet = Sheet.get();
+        return CellRect(entry.Block, 2);
     }
-    SyncComposed();
-    const TRect source{cx, cy, cx + 16, cy + 16};
-    if (size == 16)
-        board.Draw(x, y, *Composed, source);
-    else
-        board.StretchDraw(PixelRect(x, y, size, size), *Composed, source);
+    sheet = Composed.get();
+    return TRect{cx, cy, cx + 16, cy + 16};
+}
+
+bool TQenChipSetGraphic::TileSource(int32_t id, int32_t counter, const TTesselSheet*& sheet, TRect& rect) const
+{
+    sheet = Sheet.get();
+    if (id < 0)
+        return false;
+    if (id < 3000) {
+        const int32_t type = ChipSet ? ChipSet->AnimationType : 0;
+        const int32_t speed = ChipSet ? ChipSet->AnimationSpeed : 0;
+        const int32_t step = WaterStep(counter, type, speed);
+        rect = ComposedSource(600 + 3 * id + step / 2, [&] { return WaterTileQuads(id, counter, type, speed); }, sheet);
+        return true;
+    }
+    if (id < 4000) {
+        // Three kinds exist; the rest of the range is an empty cell.
+        if (id >= 3150)
+            return false;
+        TTileCell cell = GroupBaseCell(3 + (id - 3000) / 50);
+        cell.Y += AnimatedStep(counter);
+        rect = CellRect(cell, 2);
+        return true;
+    }
+    if (id < 5000) {
+        if (id >= 4600)
+            return false;
+        rect = ComposedSource(id - 4000, [id] { return AutotileTileQuads(id); }, sheet);
+        return true;
+    }
+    if (id < 10000) {
+        // Only 5000..5143 are tiles; the rest of the range is an empty cell.
+        if (id > 5143)
+            return false;
+        const TGroupInfo& info = GroupInfo[static_cast<size_t>(id - 4982)];
+        rect = CellRect(info.Cell, 2);
+        return !(info.Empty && Sheet->Transparent);
+    }
+    if (id < 10144) {
+        const TUpperInfo& info = UpperInfo[static_cast<size_t>(id - 10000)];
+        rect = CellRect(info.Cell, 2);
+        return !(info.Empty && Sheet->Transparent);
+    }
+    return false;
 }
 
 void TQenChipSetGraphic::DrawTile(TTesselBoard& board, int32_t x, int32_t y, int32_t size, int32_t, int32_t id,
                                   int32_t counter) const
 {
-    if (id < 0)
+    const TTesselSheet* source = nullptr;
+    TRect rect;
+    if (!TileSource(id, counter, source, rect))
         return;
-    if (id < 3000) {
-        const int32_t type = ChipSet ? ChipSet->AnimationType : 0;
-        const int32_t speed = ChipSet ? ChipSet->AnimationSpeed : 0;
-        const int32_t step = WaterStep(counter, type, speed);
-        DrawComposed(
-            600 + 3 * id + step / 2, [&] { return WaterTileQuads(id, counter, type, speed); }, board, x, y, size);
-    } else if (id < 4000) {
-        // Three kinds exist; the rest of the range is an empty cell.
-        if (id >= 3150)
-            return;
-        TTileCell cell = GroupBaseCell(3 + (id - 3000) / 50);
-        cell.Y += AnimatedStep(counter);
-        DrawCell(cell, board, x, y, size);
-    } else if (id < 5000) {
-        if (id < 4600)
-            DrawComposed(id - 4000, [id] { return AutotileTileQuads(id); }, board, x, y, size);
-    } else if (id < 10000) {
-        // Only 5000..5143 are tiles; the rest of the range is an empty cell.
-        if (id > 5143)
-            return;
-        const TGroupInfo& info = GroupInfo[static_cast<size_t>(id - 4982)];
-        if (!(info.Empty && Sheet->Transparent))
-            DrawCell(info.Cell, board, x, y, size);
-    } else if (id < 10144) {
-        const TUpperInfo& info = UpperInfo[static_cast<size_t>(id - 10000)];
-        if (!(info.Empty && Sheet->Transparent))
-            DrawCell(info.Cell, board, x, y, size);
+    TTesselSheet& sheet = *Sheet;
+    if (source == Composed.get())
+        SyncSheet(*Composed);
+    TTesselSheet& from = source == Composed.get() ? *Composed : sheet;
+    if (size == 16)
+        board.Draw(x, y, from, rect);
+    else
+        board.StretchDraw(PixelRect(x, y, size, size), from, rect);
+}
+
+void TQenChipSetGraphic::DrawTileRow(TTesselBoard& board, int32_t x, int32_t y, const uint16_t* ids, int32_t count,
+                                     int32_t counter) const
+{
+    TTesselSheet& strip = *Strip;
+    const bool transparent = Sheet->Transparent;
+    SyncSheet(strip);
+    int32_t runStart = 0;
+    auto flush = [&](int32_t end) {
+        if (end > runStart)
+            board.Draw(x + 16 * runStart, y, strip, TRect{16 * runStart, 0, 16 * end, 16});
+    };
+    for (int32_t done = 0; done < count; done += RowTiles) {
+        const int32_t n = std::min(RowTiles, count - done);
+        runStart = 0;
+        for (int32_t i = 0; i < n; ++i) {
+            const TTesselSheet* source = nullptr;
+            TRect rect;
+            if (!TileSource(ids[done + i], counter, source, rect)) {
+                if (transparent) {
+                    // Nothing drawn is the same as index 0 on a transparent sheet.
+                    for (int32_t r = 0; r < 16; ++r)
+                        std::memset(strip.ScanLine(r) + 16 * i, 0, 16);
+                    continue;
+                }
+                flush(i);
+                runStart = i + 1;
+                continue;
+            }
+            for (int32_t r = 0; r < 16; ++r)
+                std::memcpy(strip.ScanLine(r) + 16 * i, source->ScanLine(rect.Top + r) + rect.Left, 16);
+        }
+        flush(n);
+        x += 16 * RowTiles;
     }
 }

@@ -11,10 +11,12 @@
 #include <vector>
 
 #include "graphics/GR_ChipTiles.h"
+#include "platform/Host.h"
 
 class TQenChipSetItem;
 class TTesselBoard;
 class TTesselSheet;
+using TRect = platform::TRect;
 
 class TQenChipSetGraphic {
 public:
@@ -44,6 +46,10 @@ public:
     // Draws the tile with its top-left at (x, y), scaled to size x size; the flag has no effect.
     void DrawTile(TTesselBoard& board, int32_t x, int32_t y, int32_t size, int32_t flag, int32_t id,
                   int32_t counter) const;
+    // The same as DrawTile at size 16 for count tiles side by side from (x, y), put
+    // together first and drawn in one blit of long rows.
+    void DrawTileRow(TTesselBoard& board, int32_t x, int32_t y, const uint16_t* ids, int32_t count,
+                     int32_t counter) const;
     // Lower-layer ids; ids outside the tile model are not opaque.
     bool IsTileOpaque(int32_t id) const;
     // -1 outside the autotile groups 0..17.
@@ -64,19 +70,25 @@ private:
     // water ids in each of the three animation steps.
     static constexpr int32_t ComposedSlots = 600 + 3000 * 3;
     static constexpr int32_t ComposedColumns = 1;  // each slot 256 bytes in a row of memory
+    static constexpr int32_t RowTiles = 32;
     enum : uint8_t { slotUnknown, slotComposed, slotBlock };
     struct TSlot {
         uint8_t State = slotUnknown;
         TTileCell Block;  // the picture's 16x16 block when the quadrants lie together
     };
-    // Draws the tile of a slot, its quadrants found by quads() the first time.
+    struct TSynced {
+        bool Valid = false;
+        uint32_t Version = 0;
+    };
+    // The 16x16 source of a tile, false when nothing is drawn; composes slots as needed.
+    bool TileSource(int32_t id, int32_t counter, const TTesselSheet*& sheet, TRect& rect) const;
     template <class QuadsFn>
-    void DrawComposed(int32_t slot, QuadsFn quads, TTesselBoard& board, int32_t x, int32_t y, int32_t size) const;
-    void SyncComposed() const;
+    TRect ComposedSource(int32_t slot, QuadsFn quads, const TTesselSheet*& sheet) const;
+    void SyncSheet(TTesselSheet& sheet) const;
 
     std::unique_ptr<TTesselSheet> Composed;
     mutable std::vector<TSlot> Slots;
-    mutable uint32_t ComposedVersion = 0;
-    mutable bool ComposedSynced = false;
-    void DrawCell(TTileCell cell, TTesselBoard& board, int32_t x, int32_t y, int32_t size) const;
+    std::unique_ptr<TTesselSheet> Strip;
+    mutable TSynced ComposedSync;
+    mutable TSynced StripSync;
 };

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <vector>
+
 #include "data/QD_ChipSet.h"
 #include "data/QD_Map.h"
 #include "graphics/TesselBoard.h"
@@ -176,6 +179,39 @@ TEST(ChipSetGraphic, StretchedToOtherSizes)
     EXPECT_EQ(IndexOf(c.Board.ScanLine(16)[18]), 1 + 9);
     EXPECT_EQ(IndexOf(c.Board.ScanLine(0)[16]), 1 + 1);   // (1, 8)
     EXPECT_EQ(IndexOf(c.Board.ScanLine(0)[18]), 1 + 8);
+}
+
+// A row drawn at once must look exactly like its tiles drawn one by one, whatever the
+// sheet's transparency and opacity, with empty cells and ids that draw nothing.
+TEST(ChipSetGraphic, RowDrawsLikeItsTiles)
+{
+    Chips c;
+    TTesselSheet& s = *c.Graphic.Sheet;
+    s.FillRect(TRect{288, 128, 304, 144}, 0);  // upper tile 0 empty
+    s.FillRect(TRect{192, 16, 208, 24}, 0);    // half of lower tile 6 index 0
+    c.Graphic.BuildTables();
+    const uint16_t kinds[] = {0, 1049, 2750, 3000, 3149, 3150, 4046, 4599, 4600, 5000, 5006, 5143, 5144,
+                              9999, 10000, 10001, 10143, 10144, 20000, 65535, 17, 4321};
+    std::vector<uint16_t> row(45);
+    for (size_t i = 0; i < row.size(); ++i)
+        row[i] = kinds[(i * 7 + i / 3) % std::size(kinds)];
+    TTesselBoard one, all;
+    for (bool transparent : {true, false})
+        for (int32_t level : {0, 3}) {
+            c.Graphic.SetTransparent(transparent);
+            c.Graphic.SetTransparency(level);
+            for (int32_t counter : {0, 30}) {
+                one.SetSize(320, 40);
+                all.SetSize(320, 40);
+                std::fill(one.Bits(), one.Bits() + 320 * 40, uint16_t{0x1234});
+                std::fill(all.Bits(), all.Bits() + 320 * 40, uint16_t{0x1234});
+                for (size_t i = 0; i < row.size(); ++i)
+                    c.Graphic.DrawTile(one, -8 + 16 * static_cast<int32_t>(i), 4, 16, 0, row[i], counter);
+                c.Graphic.DrawTileRow(all, -8, 4, row.data(), static_cast<int32_t>(row.size()), counter);
+                ASSERT_TRUE(std::equal(one.Bits(), one.Bits() + 320 * 40, all.Bits()))
+                    << transparent << " " << level << " " << counter;
+            }
+        }
 }
 
 }  // namespace
