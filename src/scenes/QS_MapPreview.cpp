@@ -1,5 +1,7 @@
 #include "scenes/QS_MapPreview.h"
 
+#include <algorithm>
+
 #include "data/QD_Map.h"
 #include "graphics/GR_CharSet.h"
 #include "graphics/GR_ChipSet.h"
@@ -29,13 +31,18 @@ void TQenMapPreviewScene::Draw()
     TQenChipSetGraphic& chips = *Map.ChipSetGraphic;
     const int32_t firstX = ViewX / 16, firstY = ViewY / 16;
     const int32_t cols = Board.GetWidth() / 16 + 2, rows = Board.GetHeight() / 16 + 2;
+    // One row of ids at a time; cells off the map hold an id that draws nothing.
+    constexpr int32_t MaxCols = 64;
+    uint16_t ids[MaxCols];
+    const int32_t n = std::min(cols, MaxCols);
     auto layer = [&](const TQenMapLayer& l) {
-        for (int32_t j = 0; j < rows; ++j)
-            for (int32_t i = 0; i < cols; ++i) {
+        for (int32_t j = 0; j < rows; ++j) {
+            for (int32_t i = 0; i < n; ++i) {
                 const int32_t id = l.GetTile(firstX + i, firstY + j);
-                if (id >= 0)
-                    chips.DrawTile(Board, (firstX + i) * 16 - ViewX, (firstY + j) * 16 - ViewY, 16, 0, id, Counter);
+                ids[i] = static_cast<uint16_t>(id >= 0 ? id : 20000);
             }
+            chips.DrawTileRow(Board, firstX * 16 - ViewX, (firstY + j) * 16 - ViewY, ids, n, Counter);
+        }
     };
     layer(*Map.LowerLayer);
     TQenCharSetGraphic& chars = *Map.CharSetGraphic;
