@@ -99,7 +99,7 @@ inline __m128i Blend8(__m128i s, __m128i d, __m128i alpha, __m128i beta)
 #endif
 
 // The pixel rule, chosen once per draw: index 0 skipped on transparent sheets, opaque
-// copy or blend. Put serves the scaled blitters, Row the 1:1 ones.
+// copy or blend. Put serves the scaled blitters, Blit the 1:1 ones.
 template <bool Transparent, bool Opaque>
 struct TPixel {
     static void Put(uint16_t& dst, uint8_t index, const uint16_t* palette, uint32_t a)
@@ -114,48 +114,60 @@ struct TPixel {
         }
     }
 
-    static void Row(uint16_t* __restrict dst, const uint8_t* __restrict src, int32_t n,
+    // A 1:1 blit of w x h pixels; pitches in pixels. Kept out of line: inlined into its
+    // caller, the compiler loses the no-alias promise of the pointers and the loops run a
+    // third slower.
+    [[gnu::noinline]] static void Blit(uint16_t* __restrict dstRows, int32_t dstPitch,
+        const uint8_t* __restrict srcRows, int32_t srcPitch, int32_t w, int32_t h,
         const uint16_t* __restrict palette, uint32_t a)
     {
-        int32_t j = 0;
-        if constexpr (Opaque && !Transparent) {
-            // Four pixels a step: one load of indices, one store of colours.
-            for (; j + 4 <= n; j += 4) {
-                uint32_t s4;
-                std::memcpy(&s4, src + j, 4);
-                const uint64_t colours = uint64_t{palette[s4 & 255]} | (uint64_t{palette[(s4 >> 8) & 255]} << 16) |
-                                         (uint64_t{palette[(s4 >> 16) & 255]} << 32) |
-                                         (uint64_t{palette[s4 >> 24]} << 48);
-                std::memcpy(dst + j, &colours, 8);
-            }
-        }
 #if defined(__SSE2__)
-        // Eight pixels a step: the colours are looked up one by one, the blend and the
-        // index-0 mask work on all eight at once; eight index-0 pixels are skipped whole.
         const __m128i zero = _mm_setzero_si128();
         const __m128i alpha = _mm_set1_epi16(static_cast<int16_t>(a));
         const __m128i beta = _mm_set1_epi16(static_cast<int16_t>(257 - a));
-        for (; !(Opaque && !Transparent) && j + 8 <= n; j += 8) {
-            uint64_t s8;
-            std::memcpy(&s8, src + j, 8);
-            if (Transparent && s8 == 0)
-                continue;
-            __m128i colours = Lookup8(s8, palette);
-            if constexpr (!Opaque || Transparent) {
+#endif
+        for (int32_t row = 0; row < h; ++row) {
+            uint16_t* __restrict dst = dstRows + static_cast<ptrdiff_t>(row) * dstPitch;
+            const uint8_t* __restrict src = srcRows + static_cast<ptrdiff_t>(row) * srcPitch;
+            int32_t j = 0;
+            if constexpr (Opaque && !Transparent) {
+                // Two pixels a store, four a step: independent lookups keep the loads busy.
+                for (; j + 4 <= w; j += 4) {
+                    const uint32_t lo = palette[src[j]] | (uint32_t{palette[src[j + 1]]} << 16);
+                    const uint32_t hi = palette[src[j + 2]] | (uint32_t{palette[src[j + 3]]} << 16);
+                    std::memcpy(dst + j, &lo, 4);
+                    std::memcpy(dst + j + 2, &hi, 4);
+                }
+            }
+            if constexpr (Opaque && Transparent) {
+                // Shapes on index 0 come in runs that the branch predictor follows well;
+                // index-0 pixels cost no store.
+#pragma GCC unroll 8
+                for (; j < w; ++j)
+                    if (src[j] != 0)
+                        dst[j] = palette[src[j]];
+            }
+#if defined(__SSE2__)
+            // Translucent: eight pixels a step, looked up one by one, blended and masked all
+            // at once; eight index-0 pixels are skipped whole.
+            for (; !Opaque && j + 8 <= w; j += 8) {
+                uint64_t s8;
+                std::memcpy(&s8, src + j, 8);
+                if (Transparent && s8 == 0)
+                    continue;
                 const __m128i board = _mm_loadu_si128(reinterpret_cast<const __m128i*>(dst + j));
-                if constexpr (!Opaque)
-                    colours = Blend8(colours, board, alpha, beta);
+                __m128i colours = Blend8(Lookup8(s8, palette), board, alpha, beta);
                 if constexpr (Transparent) {
                     __m128i keep = _mm_cmpeq_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(src + j)), zero);
                     keep = _mm_unpacklo_epi8(keep, keep);
                     colours = _mm_or_si128(_mm_andnot_si128(keep, colours), _mm_and_si128(keep, board));
                 }
+                _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + j), colours);
             }
-            _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + j), colours);
-        }
 #endif
-        for (; j < n; ++j)
-            Put(dst[j], src[j], palette, a);
+            for (; j < w; ++j)
+                Put(dst[j], src[j], palette, a);
+        }
     }
 };
 
@@ -310,8 +322,7 @@ void TTesselBoard::Draw(int32_t x, int32_t y, TTesselSheet& sheet, const TRect& 
     SyncBrightness(sheet);
     WithPixelRule(sheet, [&](auto pixel, uint32_t a) {
         const uint16_t* palette = sheet.Palette16.data();
-        for (int32_t i = 0; i < h; ++i)
-            pixel.Row(ScanLine(y + i) + x, sheet.ScanLine(sy + i) + sx, w, palette, a);
+        pixel.Blit(ScanLine(y) + x, Width, sheet.ScanLine(sy) + sx, sheet.Width, w, h, palette, a);
     });
 }
 
