@@ -81,7 +81,7 @@ TEST(ChipSetGraphic, WaterAndAutotileQuadrantsLandInPlace)
         }
     for (int32_t id = 4000; id < 4600; ++id)
         ASSERT_EQ(c.Drawn(id, 0), AutotileTileQuads(id)) << id;
-    // The spec'd corners of the sheet: water shape 0 from pixel (0, 64), then (16, 64).
+    // Water shape 0 comes from pixel (0, 64), one step later from (16, 64).
     EXPECT_EQ(c.Drawn(0, 0)[0], (TTileCell{0, 8}));
     record.AnimationType = record.AnimationSpeed = 0;
     EXPECT_EQ(c.Drawn(0, 24)[0], (TTileCell{2, 8}));
