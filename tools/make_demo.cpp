@@ -8,6 +8,8 @@
 #include "DemoSystemGraphic.h"
 #include "data/Stream.h"
 #include "DemoDataBase.h"
+#include "DemoMap.h"
+#include "DemoPictures.h"
 #include "data/SysUtils.h"
 #include "graphics/TesselPng.h"
 #include "platform/Files.h"
@@ -50,6 +52,8 @@ int main(int argc, char** argv)
         WritePicture(folder + "/System/Demo.png", MakeDemoSystem());
         WritePicture(folder + "/System2/Demo.png", MakeDemoSystem2());
         WriteDemoDataBase(folder + "/");
+        WriteDemoPictures(folder + "/");
+        WriteDemoMaps(folder + "/");
     } catch (const std::exception& e) {
         std::fprintf(stderr, "make_demo: %s\n", e.what());
         return 1;

@@ -143,8 +143,12 @@ void TCatalogBaseItem::LoadFromStream(TMemoryStream& stream)
         case fkInteger:
             *static_cast<int32_t*>(field.Data) = ReadVarInt(stream);
             break;
-        case fkFixed:
         case fkBoolean:
+            // Any non-zero byte is true; a bool may hold nothing but 0 or 1.
+            if (length == 1)
+                *static_cast<bool*>(field.Data) = stream.ReadByte() != 0;
+            break;
+        case fkFixed:
         case fkReal:
             if (length == field.Size)
                 stream.ReadBuffer(field.Data, size);

@@ -5,6 +5,9 @@
 #include <cstring>
 #include <limits>
 #include <numbers>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "graphics/TesselSheet.h"
 
@@ -64,26 +67,106 @@ uint32_t Wrap32(double value)
     return static_cast<uint32_t>(static_cast<uint64_t>(Trunc64(value)));
 }
 
+// Blends source colour s over destination d with a = opacity + 1, exactly
+// (S x a + D x (257 - a)) shr 8 per channel: red, green and blue sit in 21-bit lanes of
+// one word, so one multiply serves all three without carries between them.
+inline uint16_t Blend(uint16_t s, uint16_t d, uint32_t a)
+{
+    const auto spread = [](uint64_t c) { return (c >> 11) | (((c >> 5) & 63) << 21) | ((c & 31) << 42); };
+    const uint64_t mix = (spread(s) * a + spread(d) * (257 - a)) >> 8;
+    return static_cast<uint16_t>(((mix & 31) << 11) | (((mix >> 21) & 63) << 5) | ((mix >> 42) & 31));
+}
+
+#if defined(__SSE2__)
+inline __m128i Lookup8(uint64_t s8, const uint16_t* __restrict p)
+{
+    const auto at = [&](int k) { return static_cast<int16_t>(p[(s8 >> (8 * k)) & 255]); };
+    return _mm_set_epi16(at(7), at(6), at(5), at(4), at(3), at(2), at(1), at(0));
+}
+
+// Blend for eight pixels in 16-bit lanes: no channel product exceeds 63 x 257.
+inline __m128i Blend8(__m128i s, __m128i d, __m128i alpha, __m128i beta)
+{
+    const __m128i six = _mm_set1_epi16(63), five = _mm_set1_epi16(31);
+    const auto mix = [&](__m128i cs, __m128i cd) {
+        return _mm_srli_epi16(_mm_add_epi16(_mm_mullo_epi16(cs, alpha), _mm_mullo_epi16(cd, beta)), 8);
+    };
+    const __m128i r = mix(_mm_srli_epi16(s, 11), _mm_srli_epi16(d, 11));
+    const __m128i g = mix(_mm_and_si128(_mm_srli_epi16(s, 5), six), _mm_and_si128(_mm_srli_epi16(d, 5), six));
+    const __m128i b = mix(_mm_and_si128(s, five), _mm_and_si128(d, five));
+    return _mm_or_si128(_mm_or_si128(_mm_slli_epi16(r, 11), _mm_slli_epi16(g, 5)), b);
+}
+#endif
+
 // The pixel rule, chosen once per draw: index 0 skipped on transparent sheets, opaque
-// copy or blend with a = opacity + 1.
+// copy or blend. Put serves the scaled blitters, Blit the 1:1 ones.
 template <bool Transparent, bool Opaque>
 struct TPixel {
     static void Put(uint16_t& dst, uint8_t index, const uint16_t* palette, uint32_t a)
     {
-        if (Transparent && index == 0)
-            return;
-        const uint16_t s = palette[index];
         if constexpr (Opaque) {
             (void)a;
-            dst = s;
+            dst = Transparent && index == 0 ? dst : palette[index];
         } else {
-            // Red, green and blue in 21-bit lanes of one word: one multiply a lane, no
-            // carries between them.
-            const auto spread = [](uint64_t c) {
-                return (c >> 11) | (((c >> 5) & 63) << 21) | ((c & 31) << 42);
-            };
-            const uint64_t mix = (spread(s) * a + spread(dst) * (257 - a)) >> 8;
-            dst = static_cast<uint16_t>(((mix & 31) << 11) | (((mix >> 21) & 63) << 5) | ((mix >> 42) & 31));
+            if (Transparent && index == 0)
+                return;
+            dst = Blend(palette[index], dst, a);
+        }
+    }
+
+    // A 1:1 blit of w x h pixels; pitches in pixels. Kept out of line: inlined into its
+    // caller, the compiler loses the no-alias promise of the pointers and the loops run a
+    // third slower.
+    [[gnu::noinline]] static void Blit(uint16_t* __restrict dstRows, int32_t dstPitch,
+        const uint8_t* __restrict srcRows, int32_t srcPitch, int32_t w, int32_t h,
+        const uint16_t* __restrict palette, uint32_t a)
+    {
+#if defined(__SSE2__)
+        const __m128i zero = _mm_setzero_si128();
+        const __m128i alpha = _mm_set1_epi16(static_cast<int16_t>(a));
+        const __m128i beta = _mm_set1_epi16(static_cast<int16_t>(257 - a));
+#endif
+        for (int32_t row = 0; row < h; ++row) {
+            uint16_t* __restrict dst = dstRows + static_cast<ptrdiff_t>(row) * dstPitch;
+            const uint8_t* __restrict src = srcRows + static_cast<ptrdiff_t>(row) * srcPitch;
+            int32_t j = 0;
+            if constexpr (Opaque && !Transparent) {
+                // Two pixels a store, four a step: independent lookups keep the loads busy.
+                for (; j + 4 <= w; j += 4) {
+                    const uint32_t lo = palette[src[j]] | (uint32_t{palette[src[j + 1]]} << 16);
+                    const uint32_t hi = palette[src[j + 2]] | (uint32_t{palette[src[j + 3]]} << 16);
+                    std::memcpy(dst + j, &lo, 4);
+                    std::memcpy(dst + j + 2, &hi, 4);
+                }
+            }
+            if constexpr (Opaque && Transparent) {
+                // Shapes on index 0 come in runs that the branch predictor follows well;
+                // index-0 pixels cost no store.
+#pragma GCC unroll 8
+                for (; j < w; ++j)
+                    if (src[j] != 0)
+                        dst[j] = palette[src[j]];
+            }
+#if defined(__SSE2__)
+            // Translucent: eight pixels a step, looked up one by one, blended and masked all
+            // at once; eight index-0 pixels are skipped whole.
+            for (; !Opaque && j + 8 <= w; j += 8) {
+                uint64_t s8;
+                std::memcpy(&s8, src + j, 8);
+                if (Transparent && s8 == 0)
+                    continue;
+                const __m128i board = _mm_loadu_si128(reinterpret_cast<const __m128i*>(dst + j));
+                __m128i colours = Blend8(Lookup8(s8, palette), board, alpha, beta);
+                if constexpr (Transparent) {
+                    __m128i keep = _mm_cmpeq_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(src + j)), zero);
+                    keep = _mm_unpacklo_epi8(keep, keep);
+                    colours = _mm_or_si128(_mm_andnot_si128(keep, colours), _mm_and_si128(keep, board));
+                }
+                _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + j), colours);
+            }
+#endif
+            for (; j < w; ++j)
+                Put(dst[j], src[j], palette, a);
         }
     }
 };
@@ -239,12 +322,7 @@ void TTesselBoard::Draw(int32_t x, int32_t y, TTesselSheet& sheet, const TRect& 
     SyncBrightness(sheet);
     WithPixelRule(sheet, [&](auto pixel, uint32_t a) {
         const uint16_t* palette = sheet.Palette16.data();
-        for (int32_t i = 0; i < h; ++i) {
-            const uint8_t* src = sheet.ScanLine(sy + i) + sx;
-            uint16_t* dst = ScanLine(y + i) + x;
-            for (int32_t j = 0; j < w; ++j)
-                pixel.Put(dst[j], src[j], palette, a);
-        }
+        pixel.Blit(ScanLine(y) + x, Width, sheet.ScanLine(sy) + sx, sheet.Width, w, h, palette, a);
     });
 }
 

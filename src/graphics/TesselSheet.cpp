@@ -331,32 +331,33 @@ bool TTesselSheet::RectsEqual(const TRect& rect1, const TRect& rect2) const
     return true;
 }
 
-bool TTesselSheet::RectIsEmpty(const TRect& rect) const
+namespace {
+
+// True when every pixel of the rectangle (clipped to the sheet) is index 0, or none is.
+bool AllPixels(const TTesselSheet& sheet, const TRect& rect, bool zero)
 {
     TRect r = rect;
-    if (!ClipRect(r, Width, Height))
+    if (!ClipRect(r, sheet.Width, sheet.Height))
         return true;
     for (int32_t y = r.Top; y < r.Bottom; ++y) {
-        const uint8_t* row = ScanLine(y);
+        const uint8_t* row = sheet.ScanLine(y);
         for (int32_t x = r.Left; x < r.Right; ++x)
-            if (row[x] != 0)
+            if ((row[x] == 0) != zero)
                 return false;
     }
     return true;
 }
 
+}  // namespace
+
+bool TTesselSheet::RectIsEmpty(const TRect& rect) const
+{
+    return AllPixels(*this, rect, true);
+}
+
 bool TTesselSheet::RectIsFull(const TRect& rect) const
 {
-    TRect r = rect;
-    if (!ClipRect(r, Width, Height))
-        return true;
-    for (int32_t y = r.Top; y < r.Bottom; ++y) {
-        const uint8_t* row = ScanLine(y);
-        for (int32_t x = r.Left; x < r.Right; ++x)
-            if (row[x] == 0)
-                return false;
-    }
-    return true;
+    return AllPixels(*this, rect, false);
 }
 
 void TTesselSheet::FillRect(const TRect& rect, uint8_t index)
@@ -445,14 +446,16 @@ bool ClipRect(TRect& rect, int32_t width, int32_t height)
 
 // --- picture loader ---
 
-void LoadImageBytes(TBitmap& bitmap, std::span<const uint8_t> bytes)
+namespace {
+
+void LoadImageStream(TBitmap& bitmap, TMemoryStream& stream)
 {
-    if (bytes.size() < 4)
+    if (stream.Size() < 4)
         TMemoryStream::ThrowReadError();
-    TMemoryStream stream(bytes.data(), bytes.size());
-    if (bytes[0] == 0x89 && bytes[1] == 'P' && bytes[2] == 'N' && bytes[3] == 'G')
+    const uint8_t* b = stream.Data();
+    if (b[0] == 0x89 && b[1] == 'P' && b[2] == 'N' && b[3] == 'G')
         LoadPngFromStream(bitmap, stream);
-    else if (bytes[0] == 'X' && bytes[1] == 'Y' && bytes[2] == 'Z' && bytes[3] == '1')
+    else if (b[0] == 'X' && b[1] == 'Y' && b[2] == 'Z' && b[3] == '1')
         LoadXyzFromStream(bitmap, stream);
     else
         LoadBmpFromStream(bitmap, stream);
@@ -460,9 +463,17 @@ void LoadImageBytes(TBitmap& bitmap, std::span<const uint8_t> bytes)
         throw EInvalidGraphic(SInvalidBitmap);
 }
 
+}  // namespace
+
+void LoadImageBytes(TBitmap& bitmap, std::span<const uint8_t> bytes)
+{
+    TMemoryStream stream(bytes.data(), bytes.size());
+    LoadImageStream(bitmap, stream);
+}
+
 void LoadImageFile(TBitmap& bitmap, const std::string& fileName)
 {
     TMemoryStream stream;
     stream.LoadFromFile(fileName);
-    LoadImageBytes(bitmap, {stream.Data(), stream.Size()});
+    LoadImageStream(bitmap, stream);
 }

@@ -95,6 +95,12 @@ bool DirectoryExists(const std::string& path)
     return !real.empty() && ::stat(real.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
+bool DeleteFile(const std::string& path)
+{
+    const std::string real = ResolveCase(path);
+    return !real.empty() && ::unlink(real.c_str()) == 0;
+}
+
 bool CreateFolders(const std::string& path)
 {
     const std::string normal = NormalizeSeparators(path);

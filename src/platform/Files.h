@@ -16,6 +16,8 @@ std::string NormalizeSeparators(const std::string& path);
 std::string ResolveCase(const std::string& path);
 bool FileExists(const std::string& path);
 bool DirectoryExists(const std::string& path);
+// Removes the file (letter case ignored); false when there was none or it stays.
+bool DeleteFile(const std::string& path);
 // Creates the folder and its parents; false when that fails.
 bool CreateFolders(const std::string& path);
 // The size in bytes and the modification time of a file; false when it cannot be examined.

@@ -2,11 +2,18 @@
 #pragma once
 
 #include <cstdint>
+#include <exception>
 #include <string>
+#include <vector>
+
+#include "data/Stream.h"
 
 #include "graphics/TesselSheet.h"
 
 namespace testutil {
+
+// Allocations through operator new so far in this program.
+long AllocationCount();
 
 inline uint16_t Rgb565(int r, int g, int b)
 {
@@ -41,6 +48,20 @@ void FillSheet(TTesselSheet& sheet, int w, int h, Fn index)
 inline std::string FixturePath(const std::string& name)
 {
     return std::string(SLM_SOURCE_DIR) + "/tests/fixtures/pictures/" + name;
+}
+
+// The message of the exception that reading bytes with reader raises, or "" when the
+// picture loads.
+template <typename Reader>
+std::string LoadError(Reader reader, const std::vector<uint8_t>& file, TBitmap& bitmap)
+{
+    TMemoryStream stream(file);
+    try {
+        reader(bitmap, stream);
+    } catch (const std::exception& e) {
+        return e.what();
+    }
+    return "";
 }
 
 }  // namespace testutil

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "GraphicsTestUtil.h"
 #include "data/Stream.h"
 #include "graphics/TesselBmp.h"
 
@@ -42,13 +43,7 @@ Bytes Bmp(int32_t w, int32_t h, uint16_t bits, uint32_t compression, const Bytes
 
 std::string LoadError(const Bytes& file, TBitmap& bitmap)
 {
-    TMemoryStream stream(file);
-    try {
-        LoadBmpFromStream(bitmap, stream);
-    } catch (const std::exception& e) {
-        return e.what();
-    }
-    return "";
+    return testutil::LoadError(LoadBmpFromStream, file, bitmap);
 }
 
 TEST(Bmp, RunLengthEdgeCases)

@@ -1,35 +1,11 @@
 #include <gtest/gtest.h>
 
-#include <atomic>
-#include <cstdlib>
-#include <new>
-
 #include "GraphicsTestUtil.h"
 #include "graphics/TesselBoard.h"
 #include "graphics/TesselSheet.h"
 
 using testutil::IndexOf;
 using testutil::Rgb565;
-
-// Counts every allocation of this test program, so that a test can see that the blitters
-// make none.
-static std::atomic<long> Allocations{0};
-
-void* operator new(std::size_t size)
-{
-    ++Allocations;
-    if (void* p = std::malloc(size ? size : 1))
-        return p;
-    throw std::bad_alloc();
-}
-void operator delete(void* p) noexcept
-{
-    std::free(p);
-}
-void operator delete(void* p, std::size_t) noexcept
-{
-    std::free(p);
-}
 
 namespace {
 
@@ -124,6 +100,48 @@ TEST_F(BoardTest, TransparentAndTranslucentPixelRule)
         board.Draw(0, 0, red, red.BoundsRect());
         EXPECT_EQ(board.ScanLine(0)[0], c.pixel0) << c.opacity;
         EXPECT_EQ(board.ScanLine(0)[1], c.pixel1) << c.opacity;
+    }
+}
+
+// Long rows go through the wide paths; every pixel must still follow the rule.
+TEST_F(BoardTest, PixelRuleHoldsOnLongRows)
+{
+    TTesselSheet wide;
+    wide.SetSize(37, 3);
+    uint32_t seed = 7;
+    const auto next = [&seed] { return seed = seed * 1103515245u + 12345u, (seed >> 16) & 0x7FFF; };
+    for (auto& p : wide.Pixels)
+        p = static_cast<uint8_t>(next() % 3 == 0 ? 0 : next() & 255);
+    std::fill_n(wide.Pixels.begin() + 40, 9, uint8_t{0});  // a run of index 0
+    for (int i = 0; i < 256; ++i)
+        wide.SetPaletteEntry(i, static_cast<uint8_t>(next()), static_cast<uint8_t>(next()), static_cast<uint8_t>(next()));
+    wide.RebuildPalette();
+    std::vector<uint16_t> background(40 * 30);
+    for (auto& p : background)
+        p = static_cast<uint16_t>(next() * 2 + (next() & 1));
+    for (int opacity : {255, 254, 128, 1}) {
+        for (bool transparent : {false, true}) {
+            std::copy(background.begin(), background.end(), board.Bits());
+            wide.Opacity = opacity;
+            wide.Transparent = transparent;
+            board.Draw(1, 2, wide, wide.BoundsRect());
+            const uint32_t a = static_cast<uint32_t>(opacity) + 1;
+            for (int y = 0; y < 3; ++y)
+                for (int x = 0; x < 37; ++x) {
+                    const uint8_t index = wide.ScanLine(y)[x];
+                    const uint16_t d = background[(y + 2) * 40 + x + 1], s = wide.Palette16[index];
+                    uint16_t want = s;
+                    if (transparent && index == 0) {
+                        want = d;
+                    } else if (opacity < 255) {
+                        const auto mix = [&](int shift, int mask) {
+                            return ((((s >> shift) & mask) * a + ((d >> shift) & mask) * (257 - a)) >> 8) << shift;
+                        };
+                        want = static_cast<uint16_t>(mix(11, 31) | mix(5, 63) | mix(0, 31));
+                    }
+                    ASSERT_EQ(board.ScanLine(y + 2)[x + 1], want) << opacity << " " << transparent << " " << x << "," << y;
+                }
+        }
     }
 }
 
@@ -313,7 +331,7 @@ TEST_F(BoardTest, BlittersAllocateNothing)
     big.Transparent = true;
     board.Brightness = 50;
     screen.Draw(0, 0, big, big.BoundsRect());  // the brightness change rebuilds, in place
-    const long before = Allocations.load();
+    const long before = testutil::AllocationCount();
     for (int opacity : {255, 128}) {
         big.Opacity = opacity;
         screen.Draw(-7, 3, big, big.BoundsRect());
@@ -324,7 +342,9 @@ TEST_F(BoardTest, BlittersAllocateNothing)
         screen.FillRect({0, 0, 320, 240}, RGB(1, 2, 3));
         screen.CopyFromBoard(0, 0, screen, {10, 10, 100, 100});
     }
-    EXPECT_EQ(Allocations.load(), before);
+    EXPECT_EQ(testutil::AllocationCount(), before);
+    const std::vector<int> counted(10);
+    EXPECT_GT(testutil::AllocationCount(), before) << "the counter sees allocations";
 }
 
 }  // namespace

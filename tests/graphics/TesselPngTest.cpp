@@ -4,6 +4,7 @@
 
 #include <functional>
 
+#include "GraphicsTestUtil.h"
 #include "data/Stream.h"
 #include "graphics/TesselPng.h"
 
@@ -62,16 +63,10 @@ void Load(const Bytes& file, TBitmap& bitmap)
     LoadPngFromStream(bitmap, stream);
 }
 
-// The message of the exception a load raises, or "" when it loads.
 std::string LoadError(const Bytes& file)
 {
     TBitmap bitmap;
-    try {
-        Load(file, bitmap);
-    } catch (const std::exception& e) {
-        return e.what();
-    }
-    return "";
+    return testutil::LoadError(LoadPngFromStream, file, bitmap);
 }
 
 TEST(Png, BadFilesGiveTheirMessages)

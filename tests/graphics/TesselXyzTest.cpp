@@ -2,6 +2,7 @@
 
 #include <zlib.h>
 
+#include "GraphicsTestUtil.h"
 #include "data/Stream.h"
 #include "graphics/TesselResources.h"
 #include "graphics/TesselXyz.h"
@@ -24,13 +25,7 @@ Bytes Xyz(uint16_t w, uint16_t h, const Bytes& raw, int cut = 0)
 
 std::string LoadError(const Bytes& file, TBitmap& bitmap)
 {
-    TMemoryStream stream(file);
-    try {
-        LoadXyzFromStream(bitmap, stream);
-    } catch (const std::exception& e) {
-        return e.what();
-    }
-    return "";
+    return testutil::LoadError(LoadXyzFromStream, file, bitmap);
 }
 
 TEST(Xyz, ReadsPaletteAndRows)

@@ -1,0 +1,30 @@
+// Shows a loaded map until the field scene exists: both layers with their animation, and
+// each event's character from its first page between them, the view drifting slowly
+// across the map. The demo and the tests use it to see maps on the board.
+#pragma once
+
+#include <cstdint>
+
+#include "scenes/QS_Scene.h"
+
+class TQenMap;
+class TTesselBoard;
+
+class TQenMapPreviewScene : public TQenScene {
+public:
+    TQenMapPreviewScene(TTesselBoard& board, TQenMap& map) : Board(board), Map(map) {}
+
+    // One frame: the animation counter, and every 4 frames the view moves one pixel.
+    void Update() override;
+    void Draw() override;
+    void Reset() override;
+
+    int32_t Counter = 0;
+    // Top-left of the view in map pixels.
+    int32_t ViewX = 0;
+    int32_t ViewY = 0;
+
+private:
+    TTesselBoard& Board;
+    TQenMap& Map;
+};

@@ -1,0 +1,244 @@
+#include "DemoPictures.h"
+
+#include <cstdlib>
+#include <functional>
+
+#include "data/Stream.h"
+#include "graphics/TesselBitmap.h"
+#include "graphics/TesselPng.h"
+#include "platform/Files.h"
+
+namespace {
+
+// The demo's one palette: 0 transparent, then the colours of the art below.
+constexpr uint8_t cNone = 0, cGrass = 1, cGrassDark = 2, cGrassLight = 3, cWater = 4, cWaterLight = 5, cWaterDeep = 6, cFoam = 7, cSand = 8, cDirt = 9, cDirtDark = 10, cStone = 11, cStoneDark = 12, cLeaf = 13, cLeafDark = 14, cTrunk = 15, cRed = 16, cYellow = 17, cWhite = 18, cSkin = 19, cHair = 20, cOutline = 21, cBlue = 22, cPurple = 23, cGreenCloth = 24, cGrey = 25, ColourCount = 26;
+constexpr uint8_t PaletteRGB[ColourCount][3] = {
+    {0, 0, 0},       {86, 164, 72},  {62, 128, 56},   {120, 196, 96},  {56, 112, 200}, {104, 160, 232},
+    {28, 60, 140},   {224, 240, 255}, {220, 200, 140}, {156, 112, 64},  {112, 78, 44},  {150, 150, 160},
+    {100, 100, 112}, {40, 120, 48},  {24, 80, 32},    {104, 64, 32},   {216, 56, 56},  {240, 208, 64},
+    {248, 248, 248}, {244, 196, 160}, {96, 56, 24},   {24, 24, 32},    {64, 96, 216},  {136, 72, 184},
+    {72, 152, 80},   {128, 128, 128}};
+
+class TCanvas {
+public:
+    TCanvas(int32_t w, int32_t h)
+    {
+        Bitmap.SetFormat(pf8bit, w, h);
+        for (int i = 0; i < ColourCount; ++i)
+            Bitmap.Palette[static_cast<size_t>(i)] = {PaletteRGB[i][0], PaletteRGB[i][1], PaletteRGB[i][2], 0};
+    }
+    void Set(int32_t x, int32_t y, uint8_t c)
+    {
+        if (x >= 0 && y >= 0 && x < Bitmap.Width && y < Bitmap.Height)
+            Bitmap.ScanLine(y)[x] = c;
+    }
+    void Fill(int32_t x, int32_t y, int32_t w, int32_t h, const std::function<uint8_t(int32_t, int32_t)>& f)
+    {
+        for (int32_t j = 0; j < h; ++j)
+            for (int32_t i = 0; i < w; ++i)
+                Set(x + i, y + j, f(i, j));
+    }
+    void Rect(int32_t x, int32_t y, int32_t w, int32_t h, uint8_t c)
+    {
+        Fill(x, y, w, h, [c](int32_t, int32_t) { return c; });
+    }
+    void Save(const std::string& folder, const std::string& name) const
+    {
+        TMemoryStream stream;
+        SavePngToStream(Bitmap, stream);
+        platform::CreateFolders(folder);
+        stream.SaveToFile(folder + "/" + name + ".png");
+    }
+    TBitmap Bitmap;
+};
+
+uint8_t GrassAt(int32_t x, int32_t y)
+{
+    const int32_t h = (x * 37 + y * 91 + x * y * 7) % 23;
+    return h == 0 ? cGrassLight : h < 3 ? cGrassDark : cGrass;
+}
+
+// Water with a ripple that moves with the frame.
+uint8_t WaterAt(int32_t x, int32_t y, int32_t frame, bool deep)
+{
+    const int32_t r = (x + 2 * frame + (y / 4) * 3) % 8;
+    if (deep)
+        return r == 0 ? cWater : cWaterDeep;
+    return r == 0 ? cWaterLight : (y + frame) % 7 == 0 && x % 5 == 1 ? cFoam : cWater;
+}
+
+// One 8x8 water quadrant: shallow water, with a shore band on the sides that differ
+// (left/right quadrant, top/bottom quadrant, by the pair of its row).
+void WaterQuadrant(TCanvas& c, int32_t cx, int32_t cy, int32_t frame, bool right, bool bottom, int32_t pair,
+                   bool deep, bool secondSet)
+{
+    const uint8_t shore = secondSet ? cStone : cSand;
+    c.Fill(cx * 8, cy * 8, 8, 8, [&](int32_t i, int32_t j) {
+        const int32_t gx = cx * 8 + i, gy = cy * 8 + j;
+        const int32_t sideDist = right ? 7 - i : i;   // distance from the quadrant's outer side
+        const int32_t topDist = bottom ? 7 - j : j;
+        const bool h = pair == 0 || pair == 1, v = pair == 0 || pair == 2;
+        if ((h && sideDist < 2) || (v && topDist < 2))
+            return shore;
+        if ((h && sideDist == 2) || (v && topDist == 2))
+            return cFoam;
+        if (pair == 3 && sideDist + topDist < 3)
+            return shore;
+        return WaterAt(gx, gy, frame, deep);
+    });
+}
+
+void DrawWater(TCanvas& c)
+{
+    // Three animation steps, 16 pixels apart in x.
+    for (int32_t step = 0; step < 3; ++step)
+        for (int32_t q = 0; q < 2; ++q) {
+            const bool right = q == 1;
+            for (int32_t row = 0; row < 10; ++row) {
+                const int32_t pair = row / 2;
+                const bool bottom = row % 2 == 1;
+                WaterQuadrant(c, 2 * step + q, row, step, right, bottom, pair, false, false);
+                if (pair < 4)
+                    WaterQuadrant(c, 6 + 2 * step + q, row, step, right, bottom, pair, false, true);
+            }
+            // Deep-water corners on shallow water, deep water and its centre.
+            for (int32_t row = 10; row < 16; ++row)
+                c.Fill((2 * step + q) * 8, row * 8, 8, 8, [&](int32_t i, int32_t j) {
+                    const int32_t gx = (2 * step + q) * 8 + i, gy = row * 8 + j;
+                    const bool corner = row < 12 && (right ? 7 - i : i) + ((row % 2) ? 7 - j : j) < 6;
+                    return WaterAt(gx, gy, step, row >= 12 || corner);
+                });
+        }
+}
+
+// Animated tiles: flowers that open and close, at x 48..95, y 64..127.
+void DrawAnimated(TCanvas& c)
+{
+    const uint8_t petals[3] = {cRed, cYellow, cPurple};
+    for (int32_t kind = 0; kind < 3; ++kind)
+        for (int32_t frame = 0; frame < 4; ++frame) {
+            const int32_t x0 = 48 + 16 * kind, y0 = 64 + 16 * frame;
+            const int32_t open = frame == 3 ? 1 : frame;
+            c.Fill(x0, y0, 16, 16, [&](int32_t i, int32_t j) {
+                const int32_t dx = std::abs(i - 8), dy = std::abs(j - 8);
+                if (dx + dy <= 1)
+                    return cYellow;
+                if (dx + dy <= 2 + open && (dx == 0 || dy == 0 || dx == dy))
+                    return petals[kind];
+                return GrassAt(x0 + i, y0 + j);
+            });
+        }
+}
+
+// An autotile block of 48x64: the plain piece at the top, the inner corners at (32, 0),
+// and the 3x3 arrangement with edges of the surrounding ground below.
+void DrawAutotileBlock(TCanvas& c, int32_t bx, int32_t by, uint8_t fill, uint8_t detail, uint8_t edge)
+{
+    auto ground = [&](int32_t x, int32_t y) { return (x * 13 + y * 7) % 11 == 0 ? detail : fill; };
+    c.Fill(bx, by, 32, 16, [&](int32_t i, int32_t j) { return ground(bx + i, by + j); });
+    // Inner corners: a nub of the surrounding ground in each corner.
+    c.Fill(bx + 32, by, 16, 16, [&](int32_t i, int32_t j) {
+        const int32_t di = i < 8 ? i : 15 - i, dj = j < 8 ? j : 15 - j;
+        return di + dj < 3 ? edge : ground(bx + i, by + j);
+    });
+    c.Fill(bx, by + 16, 48, 48, [&](int32_t i, int32_t j) {
+        const int32_t d = std::min(std::min(i, 47 - i), std::min(j, 47 - j));
+        return d < 2 ? edge : d == 2 ? cDirtDark : ground(bx + i, by + 16 + j);
+    });
+}
+
+void DrawChipSet(const std::string& folder)
+{
+    TCanvas c(480, 256);
+    DrawWater(c);
+    DrawAnimated(c);
+    // Twelve autotile kinds: a dirt path first, then stone and sand variants.
+    const uint8_t kinds[12][3] = {{cDirt, cDirtDark, cGrass},  {cStone, cStoneDark, cGrass}, {cSand, cDirt, cGrass},
+                                  {cStone, cGrey, cDirt},      {cDirt, cSand, cStone},       {cGrassLight, cGrass, cDirt},
+                                  {cSand, cWhite, cWater},     {cStoneDark, cStone, cGrass}, {cLeaf, cLeafDark, cGrass},
+                                  {cDirt, cTrunk, cSand},      {cGrey, cWhite, cStone},      {cPurple, cBlue, cGrass}};
+    const int32_t bases[12][2] = {{0, 16}, {6, 16}, {0, 24}, {6, 24}, {12, 0}, {18, 0},
+                                  {12, 8}, {18, 8}, {12, 16}, {18, 16}, {12, 24}, {18, 24}};
+    for (int32_t k = 0; k < 12; ++k)
+        DrawAutotileBlock(c, bases[k][0] * 8, bases[k][1] * 8, kinds[k][0], kinds[k][1], kinds[k][2]);
+    // Lower tiles: grass and its flowers, then forest from tile 48 on, then stone floors.
+    for (int32_t k = 0; k < 144; ++k) {
+        const int32_t x0 = 192 + 96 * (k / 96) + 16 * (k % 6), y0 = 16 * ((k % 96) / 6);
+        c.Fill(x0, y0, 16, 16, [&](int32_t i, int32_t j) -> uint8_t {
+            if (k >= 48 && k < 96) {
+                const int32_t cx = (i + 4 * (k % 3)) % 16 - 8, cy = j - 6;
+                if (cx * cx + cy * cy < 30)
+                    return (cx + cy) % 4 == 0 ? cLeaf : cLeafDark;
+                if (std::abs(cx) < 2 && j > 10)
+                    return cTrunk;
+                return cGrassDark;
+            }
+            if (k >= 96)
+                return (i % 8 == 0 || j % 8 == 0) ? cStoneDark : cStone;
+            if (k % 6 != 0 && (i * 5 + j * 3 + k) % 29 == 0)
+                return k % 2 ? cYellow : cWhite;
+            return GrassAt(x0 + i, y0 + j);
+        });
+    }
+    // Upper tiles: 0 stays empty; the others are flowers and stones over nothing.
+    for (int32_t k = 1; k < 144; ++k) {
+        const int32_t k2 = k + 48;
+        const int32_t x0 = 288 + 96 * (k2 / 96) + 16 * (k % 6), y0 = 16 * ((k2 % 96) / 6);
+        c.Fill(x0, y0, 16, 16, [&](int32_t i, int32_t j) -> uint8_t {
+            const int32_t dx = std::abs(i - 4 - (k % 3) * 3), dy = std::abs(j - 5 - (k % 2) * 4);
+            if (dx + dy == 0)
+                return cYellow;
+            if (dx + dy == 1)
+                return k % 2 ? cRed : cWhite;
+            return cNone;
+        });
+    }
+    c.Save(folder + "ChipSet", "World");
+}
+
+// Eight characters of 3 patterns x 4 directions; body colours by character.
+void DrawCharSet(const std::string& folder, const std::string& name, int32_t seed)
+{
+    TCanvas c(288, 256);
+    const uint8_t clothes[8] = {cBlue, cRed, cGreenCloth, cPurple, cYellow, cGrey, cDirt, cWhite};
+    for (int32_t ch = 0; ch < 8; ++ch)
+        for (int32_t d = 0; d < 4; ++d)
+            for (int32_t p = 0; p < 3; ++p) {
+                const int32_t x0 = (ch % 4) * 72 + 24 * p, y0 = (ch / 4) * 128 + 32 * d;
+                const uint8_t cloth = clothes[(ch + seed) % 8];
+                const int32_t stride = p == 1 ? 0 : p == 0 ? -2 : 2;
+                c.Fill(x0, y0, 24, 32, [&](int32_t i, int32_t j) -> uint8_t {
+                    const int32_t hx = i - 12, hy = j - 9;
+                    if (hx * hx + hy * hy <= 30) {
+                        if (hx * hx + hy * hy > 22)
+                            return cOutline;
+                        if (d == 0 || hy < -2)
+                            return cHair;  // seen from behind, or the top of the head
+                        const bool eye = hy == 0 && ((d == 2 && (hx == -2 || hx == 2)) || (d == 1 && hx == 3) ||
+                                                     (d == 3 && hx == -3));
+                        return eye ? cOutline : cSkin;
+                    }
+                    if (j >= 15 && j < 25 && i >= 7 && i < 17)
+                        return (i == 7 || i == 16) ? cOutline : cloth;
+                    if (j >= 25 && j < 31) {
+                        const int32_t left = 9 + (d % 2 ? stride : 0), right = 13 - (d % 2 ? stride : 0);
+                        const int32_t lift = d % 2 ? 0 : stride;
+                        if ((i >= left && i < left + 2 && j < 31 - std::max(0, lift)) ||
+                            (i >= right && i < right + 2 && j < 31 - std::max(0, -lift)))
+                            return cDirtDark;
+                    }
+                    return cNone;
+                });
+            }
+    c.Save(folder + "CharSet", name);
+}
+
+}  // namespace
+
+void WriteDemoPictures(const std::string& folder)
+{
+    DrawChipSet(folder);
+    DrawCharSet(folder, "Hero", 0);
+    DrawCharSet(folder, "People", 3);
+    DrawCharSet(folder, "Vehicle", 5);
+}
