@@ -103,7 +103,7 @@ void LoadBmpFromStream(TBitmap& bitmap, TMemoryStream& stream)
         Invalid();
     TPixelFormat format = pfDevice;
     if (bits == 4 && (compression == BiRgb || compression == BiRle4))
-        format = pf4bit;
+        format = pf8bit;  // one index a byte, 16 palette entries: a sheet takes it
     else if (bits == 8 && (compression == BiRgb || compression == BiRle8))
         format = pf8bit;
     else if (bits == 24 && compression == BiRgb)

@@ -5,7 +5,7 @@
 #include "data/Stream.h"
 #include "graphics/TesselBitmap.h"
 
-// Reads a bitmap file that starts at the stream's position. A 4-bit picture becomes
-// pf4bit (one index a byte), an 8-bit one pf8bit, a 24-bit one pf24bit. Unknown or
-// malformed files raise EInvalidGraphic, a truncated one EReadError.
+// Reads a bitmap file that starts at the stream's position. 4- and 8-bit pictures become
+// pf8bit (one index a byte), 24-bit ones pf24bit. Unknown or malformed files raise
+// EInvalidGraphic, a truncated one EReadError.
 void LoadBmpFromStream(TBitmap& bitmap, TMemoryStream& stream);

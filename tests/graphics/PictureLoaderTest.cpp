@@ -31,13 +31,13 @@ TEST(PictureLoader, FixturesFromOtherWritersLoadPixelExact)
         {"im_palette8.png", pf8bit},   // ImageMagick
         {"py_palette8.png", pf8bit},   // every filter type, data split mid-row, a bad CRC
         {"py_rgb24.png", pf24bit},
-        {"im_palette4.bmp", pf4bit},
+        {"im_palette4.bmp", pf8bit},
         {"im_rle8.bmp", pf8bit},
         {"im_rgb24.bmp", pf24bit},
         {"py_palette8.bmp", pf8bit},
         {"py_topdown8.bmp", pf8bit},
         {"py_rle8.bmp", pf8bit},
-        {"py_rle4.bmp", pf4bit},
+        {"py_rle4.bmp", pf8bit},
     };
     for (const Case& c : cases) {
         TBitmap bitmap;

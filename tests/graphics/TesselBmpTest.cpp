@@ -62,7 +62,7 @@ TEST(Bmp, RunLengthEdgeCases)
     // RLE4: a run alternates the two nibbles; data that ends early ends the picture.
     const Bytes rle4 = {3, 0x12, 0, 0, 0, 3, 0xAB, 0xC0};
     EXPECT_EQ(LoadError(Bmp(4, 3, 4, 2, rle4), bitmap), "");
-    EXPECT_EQ(bitmap.PixelFormat, pf4bit);
+    EXPECT_EQ(bitmap.PixelFormat, pf8bit);
     EXPECT_EQ(bitmap.Pixels, (Bytes{0, 0, 0, 0, 10, 11, 12, 0, 1, 2, 1, 0}));
 }
 

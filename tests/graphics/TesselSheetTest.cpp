@@ -168,6 +168,13 @@ TEST(Sheet, LoadFailuresRaiseOrLeaveTheSheetBlank)
     EXPECT_THROW(sheet.LoadFromFile(testutil::FixturePath("missing.png"), true), Exception);
     EXPECT_NO_THROW(sheet.LoadFromFile("", true));
 
+    // A 4-bit bitmap loads like an 8-bit one.
+    TTesselSheet four;
+    four.AutoSize = true;
+    four.LoadFromFile(testutil::FixturePath("py_rle4.bmp"), true);
+    EXPECT_EQ(four.Width, 13);
+    EXPECT_EQ(four.Palette[four.ScanLine(6)[12]], (TPaletteEntry{0, 255, 255, 0}));  // index (3 x 12 + 5 x 6) % 12
+
     // A smaller picture leaves the rest of the sheet index 0.
     TTesselSheet big;
     big.SetSize(20, 10);
