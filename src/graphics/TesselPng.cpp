@@ -239,7 +239,8 @@ void WriteChunk(TMemoryStream& stream, const char (&name)[5], const uint8_t* dat
     stream.WriteBuffer(name, 4);
     stream.WriteBuffer(data, length);
     uLong crc = crc32(0, reinterpret_cast<const Bytef*>(name), 4);
-    crc = crc32(crc, data, static_cast<uInt>(length));
+    if (length != 0)
+        crc = crc32(crc, data, static_cast<uInt>(length));
     WriteBE32(stream, static_cast<uint32_t>(crc));
 }
 

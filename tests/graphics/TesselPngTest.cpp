@@ -153,6 +153,11 @@ TEST(Png, WriterRoundTrips)
         EXPECT_EQ(back.PixelFormat, original->PixelFormat);
         EXPECT_EQ(back.Width, original->Width);
         EXPECT_EQ(back.Pixels, original->Pixels);
+        // Other readers check every CRC, the empty end chunk's too.
+        const auto& bytes = stream.Vector();
+        ASSERT_GE(bytes.size(), 12u);
+        EXPECT_EQ(std::vector<uint8_t>(bytes.end() - 8, bytes.end()),
+                  (std::vector<uint8_t>{'I', 'E', 'N', 'D', 0xAE, 0x42, 0x60, 0x82}));
         if (original->PixelFormat == pf8bit) {
             EXPECT_EQ(back.Palette, original->Palette);
         }
