@@ -3,12 +3,17 @@
 #include <algorithm>
 #include <cmath>
 
+#include "audio/Melisma.h"
 #include "data/Folders.h"
 #include "data/QD_Animation.h"
 #include "graphics/TesselBoard.h"
 #include "graphics/TesselSheet.h"
 
-TQenAnimationGraphic::TSoundPlayer TQenAnimationGraphic::SoundPlayer;
+// Timing sounds go straight to the audio functions (tests may listen in instead).
+TQenAnimationGraphic::TSoundPlayer TQenAnimationGraphic::SoundPlayer = [](const std::string& path, int32_t volume,
+                                                                          int32_t tempo, int32_t balance) {
+    MelismaPlaySound(path.c_str(), volume, tempo, balance);
+};
 
 TQenAnimationGraphic::TQenAnimationGraphic()
     : Sheet(std::make_unique<TTesselSheet>()), MirroredSheet(std::make_unique<TTesselSheet>())

@@ -1,8 +1,12 @@
 #include "scenes/FormQenGameMain.h"
 
+#include "scenes/QS_MapPreview.h"
+
 #include "audio/Melisma.h"
 #include "data/Folders.h"
 #include "data/QD_DataBase.h"
+#include "data/QD_Map.h"
+#include "data/QD_MapTree.h"
 #include "game/QGD_Random.h"
 #include "graphics/MultiInput.h"
 #include "game/QGD_SaveData.h"
@@ -23,6 +27,8 @@ bool ShowTitleScreen = true;
 bool ExeReadOnly = false;
 std::string GameFolderName;
 TTesselDraw* GameDraw = nullptr;
+TQenMapTree* MapTree = nullptr;
+TQenMap* CurrentMap = nullptr;
 std::array<TQenScene*, scSceneCount> Scenes{};
 TFormQenGameMain* FormQenGameMain = nullptr;
 
@@ -98,6 +104,11 @@ void TFormQenGameMain::FormShow()
     GameRandom().Randomize(Services().Clock->TimeMs() ^ 0x9E3779B9u);
     Input = std::make_unique<TMultiInput>();
     GameInput = Input.get();
+    Tree = std::make_unique<TQenMapTree>();
+    MapTree = Tree.get();
+    Map = std::make_unique<TQenMap>(0);
+    CurrentMap = Map.get();
+    MapTree->LoadFromFile();
     Data = std::make_unique<TQenDataBase>();
     DataBase->LoadDefault();
     SaveData = std::make_unique<TQengSaveData>();
@@ -106,6 +117,8 @@ void TFormQenGameMain::FormShow()
     for (size_t code = 0; code < scSceneCount; ++code) {
         if (code == scTitle)
             SceneObjects[code] = std::make_unique<TQenTitleScene>();
+        else if (code == scField)
+            SceneObjects[code] = std::make_unique<TQenMapPreviewScene>(*GameDraw->Board, *CurrentMap);
         else
             SceneObjects[code] = std::make_unique<TQenScene>();
         Scenes[code] = SceneObjects[code].get();
@@ -132,6 +145,10 @@ void TFormQenGameMain::FormDestroy()
     MelismaFree();
     GameInput = nullptr;
     Input.reset();
+    CurrentMap = nullptr;
+    Map.reset();
+    MapTree = nullptr;
+    Tree.reset();
     Data.reset();
     GameSaveData = nullptr;
     SaveData.reset();

@@ -13,6 +13,8 @@
 class TMultiInput;
 class TQengSaveData;
 class TQenDataBase;
+class TQenMap;
+class TQenMapTree;
 
 extern bool BattleTestMode;
 extern bool TestPlayMode;
@@ -21,6 +23,8 @@ extern bool ShowTitleScreen;
 extern bool ExeReadOnly;
 extern std::string GameFolderName;
 extern TTesselDraw* GameDraw;
+extern TQenMapTree* MapTree;
+extern TQenMap* CurrentMap;
 
 // The scene codes, in dispatch order.
 enum : uint8_t {
@@ -57,6 +61,8 @@ private:
     std::string CaptionText;
     std::unique_ptr<TTesselDraw> Draw;
     std::unique_ptr<TMultiInput> Input;
+    std::unique_ptr<TQenMapTree> Tree;
+    std::unique_ptr<TQenMap> Map;
     std::unique_ptr<TQenDataBase> Data;
     std::unique_ptr<TQengSaveData> SaveData;
     std::array<std::unique_ptr<TQenScene>, scSceneCount> SceneObjects;

@@ -6,15 +6,28 @@
 #include "graphics/GR_CharSet.h"
 #include "graphics/GR_ChipSet.h"
 #include "graphics/TesselBoard.h"
+#include "graphics/TesselDraw.h"
+#include "scenes/FormQenGameMain.h"
 
 void TQenMapPreviewScene::Reset()
 {
     Counter = 0;
     ViewX = ViewY = 0;
+    FadeDone = false;
+    TQenScene::Reset();
 }
 
 void TQenMapPreviewScene::Update()
 {
+    if (!FadeDone) {
+        FadeDone = true;
+        // As the run-time map does when it loads a map: colour 0 is not drawn.
+        Map.ChipSetGraphic->SetTransparent(true);
+        Map.CharSetGraphic->Transparent = true;
+        // Fades belong to the screen; a preview drawn elsewhere just appears.
+        if (GameDraw && GameDraw->Board.get() == &Board)
+            FadeIn(20);
+    }
     ++Counter;
     const int32_t spanX = Map.Width * 16 - Board.GetWidth(), spanY = Map.Height * 16 - Board.GetHeight();
     if (Counter % 4 == 0) {

@@ -14,7 +14,8 @@ class TQenMapPreviewScene : public TQenScene {
 public:
     TQenMapPreviewScene(TTesselBoard& board, TQenMap& map) : Board(board), Map(map) {}
 
-    // One frame: the animation counter, and every 4 frames the view moves one pixel.
+    // One frame: the animation counter, and every 4 frames the view moves one pixel. The
+    // first frame after a reset fades the map in.
     void Update() override;
     void Draw() override;
     void Reset() override;
@@ -23,6 +24,7 @@ public:
     // Top-left of the view in map pixels.
     int32_t ViewX = 0;
     int32_t ViewY = 0;
+    bool FadeDone = false;
 
 private:
     TTesselBoard& Board;

@@ -3,6 +3,8 @@
 #include "audio/Melisma.h"
 #include "data/Folders.h"
 #include "data/QD_DataBase.h"
+#include "data/QD_Map.h"
+#include "data/QD_MapTree.h"
 #include "game/QGD_System.h"
 #include "graphics/GR_System.h"
 #include "graphics/MultiInput.h"
@@ -12,6 +14,7 @@
 namespace {
 
 const char* const kCommands[] = {"New Game", "Continue", "Shutdown"};
+constexpr int32_t kNewGame = 0;
 constexpr int32_t kShutdown = 2;
 
 // The demo's interface sounds, found like every sound of a game.
@@ -75,6 +78,19 @@ void TQenTitleScene::Update()
     if (!CommandWindow.IsOpen() || !GameInput || !GameInput->IsTriggered(ButtonDecision))
         return;
     PlayDemoSound(CommandWindow.CursorIndex == 1 ? "Buzzer" : "Decision");
+    if (CommandWindow.CursorIndex == kNewGame) {
+        // Until the field exists, a new game shows the party's start map.
+        const int32_t mapId = MapTree ? MapTree->StartPositions->GetStartMap(0) : 0;
+        if (mapId < 1 || !CurrentMap)
+            return;
+        CurrentMap->LoadByID(mapId);
+        MelismaFadeOut(500);
+        FadeOut(20);
+        GameDraw->Board->Clear();
+        Reset();
+        GameSystem->SceneCode = scField;
+        return;
+    }
     if (CommandWindow.CursorIndex == kShutdown) {
         MelismaFadeOut(300);
         FadeOut(20);

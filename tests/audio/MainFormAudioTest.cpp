@@ -20,7 +20,7 @@ TEST_F(MainFormAudio, OpenedWhenShownFreedWhenClosed)
         TFormQenGameMain form({"TestPlay", "", "Window"});
         form.FormCreate();
         GameFolder = Root.string() + "/";
-        WriteFreshDataBase(GameFolder + "SLM_RT.qdb");
+        WriteFreshGameFiles(GameFolder);
         form.FormShow();
         ASSERT_NE(MelismaInstance, nullptr);
         ASSERT_NE(MelismaInstance->Midi(), nullptr);

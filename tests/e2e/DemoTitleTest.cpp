@@ -103,4 +103,30 @@ TEST_F(DemoTitleTest, CommandWindowShowsTextMovesItsCursorAndShutsDown)
     EXPECT_TRUE(std::all_of(host.LastBoard.begin(), host.LastBoard.end(), [](uint16_t p) { return p == 0; }));
 }
 
+TEST_F(DemoTitleTest, NewGameShowsTheStartMap)
+{
+    auto& host = static_cast<platform::TNullHost&>(*platform::Services().Host);
+    std::vector<uint16_t> map;
+    host.OnPoll = [&] {
+        if (!GameSystem)
+            return;
+        host.SetKey(vk::Return, GameSystem->SceneCode == scTitle && GameSystem->FrameCount >= 50 &&
+                                    GameSystem->FrameCount < 52);
+        if (GameSystem->SceneCode == scField && GameSystem->FrameCount > 200 && map.empty()) {
+            map = host.LastBoard;
+            host.Queue({platform::THostEvent::Close});
+        }
+        if (GameSystem->FrameCount > 600)
+            host.Queue({platform::THostEvent::Close});
+    };
+    EXPECT_EQ(RunProgram({"TestPlay", "-", "Window"}), 0);
+    Screenshot(map, "start_map.png");
+    ASSERT_EQ(map.size(), 320u * 240u);
+    // Grass, path, water and its shore, flowers and a character, and no black box
+    // around the character or the upper tiles.
+    std::set<uint16_t> colours(map.begin(), map.end());
+    EXPECT_GT(colours.size(), 10u);
+    EXPECT_LT(std::count(map.begin(), map.end(), uint16_t{0}), 320 * 240 / 10);
+}
+
 }  // namespace

@@ -30,7 +30,7 @@ protected:
     {
         NullPlatformTest::SetUp();
         WriteFile(Root + "/game/SLM_RT.ini", "[SLM_RT]\nFullPackageFlag=1\nGameTitle=Caf\xE9 Quest\n");
-        WriteFreshDataBase(Root + "/game/SLM_RT.qdb");
+        WriteFreshGameFiles(Root + "/game/");
     }
     // Runs the program; each poll calls step with the number of presents so far, and a
     // close is queued once step answers false.

@@ -76,6 +76,7 @@ TEST(AnimationGraphic, TimingSoundsGoToThePlayer)
     AddTiming(a, 2, 0, 0);  // "(OFF)"
     AddTiming(a, 3, 0, 0).Sound->Name = "Boom";
     std::vector<std::pair<std::string, int32_t>> played;
+    const auto audioFunctions = TQenAnimationGraphic::SoundPlayer;
     TQenAnimationGraphic::SoundPlayer = [&](const std::string& path, int32_t volume, int32_t, int32_t) {
         played.emplace_back(path, volume);
     };
@@ -89,6 +90,7 @@ TEST(AnimationGraphic, TimingSoundsGoToThePlayer)
     TQenAnimationGraphic::SoundPlayer = nullptr;
     g.PlayFrameSounds(2);
     EXPECT_EQ(played.size(), 1u);
+    TQenAnimationGraphic::SoundPlayer = audioFunctions;
 }
 
 // A 480x480 picture: every 96x96 cell holds its number + 1 in its left half and 100 + its
