@@ -235,7 +235,6 @@ void TQenChipSetGraphic::DrawTileRow(TTesselBoard& board, int32_t x, int32_t y, 
                                      int32_t counter) const
 {
     TTesselSheet& strip = *Strip;
-    const bool transparent = Sheet->Transparent;
     SyncSheet(strip);
     int32_t runStart = 0;
     auto flush = [&](int32_t end) {
@@ -249,12 +248,7 @@ void TQenChipSetGraphic::DrawTileRow(TTesselBoard& board, int32_t x, int32_t y, 
             const TTesselSheet* source = nullptr;
             TRect rect;
             if (!TileSource(ids[done + i], counter, source, rect)) {
-                if (transparent) {
-                    // Nothing drawn is the same as index 0 on a transparent sheet.
-                    for (int32_t r = 0; r < 16; ++r)
-                        std::memset(strip.ScanLine(r) + 16 * i, 0, 16);
-                    continue;
-                }
+                // A cell that draws nothing ends the run: the blit skips it altogether.
                 flush(i);
                 runStart = i + 1;
                 continue;
