@@ -46,7 +46,8 @@ void FillSystem(TQenSystem& sys)
 {
     sys.TitleName = "Title";
     sys.GameOverName = "GameOver";
-    sys.SystemName = "System";
+    sys.SystemName = "Demo";
+    sys.System2Name = "Demo";
     sys.BoatName = "Vehicle";
     sys.ShipName = "Vehicle";
     sys.ShipIndex = 1;
