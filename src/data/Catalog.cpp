@@ -144,10 +144,16 @@ void TCatalogBaseItem::LoadFromStream(TMemoryStream& stream)
             *static_cast<int32_t*>(field.Data) = ReadVarInt(stream);
             break;
         case fkFixed:
-        case fkBoolean:
         case fkReal:
             if (length == field.Size)
                 stream.ReadBuffer(field.Data, size);
+            break;
+        case fkBoolean:
+            // Any byte but 0 is on: a bool may hold nothing else.
+            if (length == 1) {
+                const uint8_t on = stream.ReadByte() != 0;
+                std::memcpy(field.Data, &on, 1);
+            }
             break;
         case fkHeap: {
             auto& block = *static_cast<THeapBlock*>(field.Data);
