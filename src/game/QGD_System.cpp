@@ -270,12 +270,18 @@ void TQengSystem::PreloadInterfaceSounds()
 
 const TQenMusic& TQengSystem::GetSystemMusic(int index) const
 {
+    if (index < 0 || index >= TQenSystem::MusicCount) {
+        static const TQenMusic silence;
+        return silence;
+    }
     const TQenMusic& own = MusicOverrides[static_cast<size_t>(index)];
     return own.Name.empty() ? Db().GetMusic(index) : own;
 }
 
 void TQengSystem::SetSystemMusic(int index, const TQenMusic& music)
 {
+    if (index < 0 || index >= TQenSystem::MusicCount)
+        return;
     TQenMusic& own = MusicOverrides[static_cast<size_t>(index)];
     if (music.Equals(Db().GetMusic(index)))
         own.Name.clear();
@@ -285,12 +291,18 @@ void TQengSystem::SetSystemMusic(int index, const TQenMusic& music)
 
 const TQenSound& TQengSystem::GetSystemSound(int index) const
 {
+    if (index < 0 || index >= TQenSystem::SoundCount) {
+        static const TQenSound silence;
+        return silence;
+    }
     const TQenSound& own = SoundOverrides[static_cast<size_t>(index)];
     return own.Name.empty() ? Db().GetSound(index) : own;
 }
 
 void TQengSystem::SetSystemSound(int index, const TQenSound& sound)
 {
+    if (index < 0 || index >= TQenSystem::SoundCount)
+        return;
     const bool preloaded = IsInterfaceSound(index);
     if (preloaded)
         MelismaUnloadSound(GetSoundFilePath(GetSystemSound(index).Name).c_str());
@@ -305,12 +317,16 @@ void TQengSystem::SetSystemSound(int index, const TQenSound& sound)
 
 uint8_t TQengSystem::GetTransition(int index) const
 {
+    if (index < 0 || index >= TransitionCount)
+        return 0;
     const uint8_t own = TransitionOverrides[static_cast<size_t>(index)];
     return own == DatabaseTransition ? Db().Transitions[static_cast<size_t>(index)] : own;
 }
 
 void TQengSystem::SetTransition(int index, uint8_t value)
 {
+    if (index < 0 || index >= TransitionCount)
+        return;
     TransitionOverrides[static_cast<size_t>(index)] =
         value == Db().Transitions[static_cast<size_t>(index)] ? DatabaseTransition : value;
 }

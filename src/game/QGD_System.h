@@ -110,7 +110,8 @@ public:
     void SetBattleEndEraseTransition(uint8_t value) { SetTransition(trBattleEndErase, value); }
     void SetBattleEndShowTransition(uint8_t value) { SetTransition(trBattleEndShow, value); }
 
-    // By database index (TQenSystem::mus*, snd*, trTeleportErase...).
+    // By database index (TQenSystem::mus*, snd*, trTeleportErase...). Outside the range a
+    // setter does nothing and a getter answers silence, or transition 0.
     const TQenMusic& GetSystemMusic(int index) const;
     void SetSystemMusic(int index, const TQenMusic& music);
     const TQenSound& GetSystemSound(int index) const;

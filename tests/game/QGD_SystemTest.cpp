@@ -228,6 +228,18 @@ TEST_F(SystemState, OverridesAreKeptOnlyWhileTheyDifferFromTheDatabase)
     DbSystem->Transitions[0] = 2;
     EXPECT_EQ(System->GetTeleportEraseTransition(), 4);
 
+    // Slots outside the tables change nothing and read as silence.
+    const Bytes before = Save(*System);
+    for (int index : {-1, TQenSystem::SoundCount}) {
+        System->SetSystemMusic(index, music);
+        System->SetSystemSound(index, sound);
+        System->SetTransition(index, 3);
+        EXPECT_EQ(System->GetSystemMusic(index).Name, "(OFF)");
+        EXPECT_EQ(System->GetSystemSound(index).Name, "(OFF)");
+        EXPECT_EQ(System->GetTransition(index), 0);
+    }
+    EXPECT_EQ(Save(*System), before);
+
     // The title music can only come from a save.
     System->MusicOverrides[TQenSystem::musTitle].Name = "Saved";
     EXPECT_EQ(System->GetTitleBgm().Name, "Saved");
