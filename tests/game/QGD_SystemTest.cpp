@@ -5,6 +5,8 @@
 #include "audio/AudioMelisma.h"
 #include "audio/WavePlayer.h"
 #include "game/QGD_System.h"
+#include "graphics/TesselDraw.h"
+#include "scenes/FormQenGameMain.h"
 
 namespace {
 
@@ -331,6 +333,18 @@ TEST_F(SystemState, PlayBgmAppliesVolumeTempoAndBalanceAndRemembersTheMusic)
                              [](const auto& r) { return r.Kind == Kind::Frequency; });
     ASSERT_NE(last, requests.rend());
     EXPECT_EQ(last->Value, 11025 / 2);
+
+    // Loading music takes time: the frame clock starts afresh after it.
+    TTesselDraw draw;
+    draw.SetFrameRate(60);
+    draw.Initialize("test");
+    draw.ResetTiming();
+    GameDraw = &draw;
+    Clock().Advance(1000);
+    EXPECT_GE(draw.FramesBehind(), 59);
+    System->PlayBgm(slow, false);
+    GameDraw = nullptr;
+    EXPECT_EQ(draw.FramesBehind(), 0);
 
     // A fade-out while stopped asks nothing more of the audio.
     System->StopBgm();
