@@ -4,6 +4,7 @@
 #include <memory>
 
 #include "game/QGD_System.h"
+#include "game/QGD_Teleport.h"
 
 class TQengSaveData {
 public:
@@ -18,6 +19,7 @@ public:
 
 private:
     std::unique_ptr<TQengSystem> System;
+    std::unique_ptr<TQengTeleport> Teleport;
 };
 
 extern TQengSaveData* GameSaveData;

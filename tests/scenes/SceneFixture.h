@@ -24,11 +24,13 @@ protected:
         Draw->ResetTiming();
         Input = std::make_unique<TMultiInput>();
         GameInput = Input.get();
-        GameSystem = &System;
+        System = std::make_unique<TQengSystem>();
+        GameSystem = System.get();
     }
     void TearDown() override
     {
         GameSystem = nullptr;
+        System.reset();
         GameInput = nullptr;
         Input.reset();
         GameDraw = nullptr;
@@ -47,7 +49,7 @@ protected:
 
     std::unique_ptr<TTesselDraw> Draw;
     std::unique_ptr<TMultiInput> Input;
-    TQengSystem System;
+    std::unique_ptr<TQengSystem> System;
     int32_t Base0 = 0;
     int Presents0 = 0;
 };

@@ -180,10 +180,10 @@ TEST_F(SceneTest, ZoomCentresOnThePartyOnlyInTheField)
         x = 319;
         y = 239;
     };
-    System.SceneCode = 6;
+    System->SceneCode = 6;
     scene.RunTransition(true, 16);
     EXPECT_EQ(calls, 0);
-    System.SceneCode = 0;
+    System->SceneCode = 0;
     scene.RunTransition(true, 16);
     EXPECT_EQ(calls, 41);
     TQenScene::PartyScreenPosition = nullptr;

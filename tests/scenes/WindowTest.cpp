@@ -32,7 +32,7 @@ protected:
         Graphic->Screen = GameDraw->Board.get();
         SystemGraphic = Graphic.get();
         WindowSettings = {};
-        System.SceneCode = scMenu;
+        System->SceneCode = scMenu;
     }
     void TearDown() override
     {
@@ -233,7 +233,7 @@ TEST_F(WindowTest, ScrollArrowsBlinkWithAFortyFramePeriod)
 TEST_F(WindowTest, SmallBattleLayout)
 {
     WindowSettings.SmallBattleLayout = true;
-    System.SceneCode = scBattle;
+    System->SceneCode = scBattle;
     TQenWindow w;
     w.Setup(0, 160, 200, 80, false);
     EXPECT_EQ(w.VisibleRows, 4);
@@ -241,7 +241,7 @@ TEST_F(WindowTest, SmallBattleLayout)
     EXPECT_EQ(w.TopMargin, 3);
     EXPECT_EQ(w.CursorHeight, 14);
     EXPECT_EQ(w.GetCursorRect(2).Top, 33);
-    System.SceneCode = scMenu;
+    System->SceneCode = scMenu;
     w.Setup(0, 160, 200, 80, false);
     EXPECT_EQ(w.RowHeight, 16);
 }

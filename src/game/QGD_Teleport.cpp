@@ -1,0 +1,109 @@
+#include "game/QGD_Teleport.h"
+
+#include <algorithm>
+
+#include "data/SysUtils.h"
+#include "game/QGD_System.h"
+
+TTeleportWorld TeleportWorld;
+TQengTeleport* GameTeleport = nullptr;
+
+namespace {
+
+const char* const InsertFailed = "Fallo al insertar";
+constexpr uint8_t AreaNode = 2;
+
+}  // namespace
+
+void TQengTeleportItem::DescribeField(int32_t id, TCatalogVarData& field, bool)
+{
+    switch (id) {
+    case 1: field.SetInteger(&MapId, 0); break;
+    case 2: field.SetInteger(&X, 0); break;
+    case 3: field.SetInteger(&Y, 0); break;
+    case 4: field.SetBoolean(&SwitchFlag, false); break;
+    case 5: field.SetInteger(&SwitchId, 0); break;
+    default: break;
+    }
+}
+
+void TQengTeleportItem::Clear()
+{
+    MapId = 0;
+    X = 0;
+    Y = 0;
+    SwitchFlag = false;
+    SwitchId = 0;
+}
+
+void TQengTeleportItem::Execute() const
+{
+    if (TeleportWorld.LeaveVehicle)
+        TeleportWorld.LeaveVehicle();
+    int32_t destination = MapId;
+    if (TeleportWorld.MapNode) {
+        uint8_t type = 0;
+        int32_t parent = 0;
+        TeleportWorld.MapNode(MapId, type, parent);
+        if (type == AreaNode)
+            destination = parent;
+    }
+    if (TeleportWorld.PlaceParty)
+        TeleportWorld.PlaceParty(destination, X, Y);
+    if (SwitchFlag && GameSystem)
+        GameSystem->SetSwitch(SwitchId, 1);
+    if (TeleportWorld.RefreshEventPages)
+        TeleportWorld.RefreshEventPages();
+}
+
+void TQengTeleport::Reset()
+{
+    Clear();
+    GetOrAddItem(0);
+}
+
+void TQengTeleport::LoadFromStream(TMemoryStream& stream)
+{
+    TCatalog::LoadFromStream(stream);
+    // No map has a negative id; such an entry would push the escape target off position 0.
+    std::erase_if(Items, [](const auto& item) { return item->ID < 0; });
+    GetOrAddItem(0);
+}
+
+TQengTeleportItem* TQengTeleport::GetItem(int32_t position) const
+{
+    if (position < 0 || position >= Count())
+        throw Exception(InsertFailed);
+    return TCatalogOf::GetItem(position);
+}
+
+TQengTeleportItem* TQengTeleport::GetItemById(int32_t mapId) const
+{
+    TQengTeleportItem* item = FindItem(mapId);
+    if (!item)
+        throw Exception(InsertFailed);
+    return item;
+}
+
+void TQengTeleport::SetTarget(int32_t mapId, int32_t x, int32_t y, bool switchFlag, int32_t switchId)
+{
+    if (mapId < 0)
+        return;
+    TQengTeleportItem* item = GetOrAddItem(mapId);
+    item->MapId = mapId;
+    item->X = x;
+    item->Y = y;
+    item->SwitchFlag = switchFlag;
+    item->SwitchId = switchId;
+}
+
+void TQengTeleport::RemoveTarget(int32_t mapId)
+{
+    if (mapId == 0) {
+        GetOrAddItem(0)->Clear();
+        return;
+    }
+    auto it = std::find_if(Items.begin(), Items.end(), [&](const auto& item) { return item->ID == mapId; });
+    if (it != Items.end())
+        Items.erase(it);
+}
