@@ -236,27 +236,40 @@ void TQenChipSetGraphic::DrawTileRow(TTesselBoard& board, int32_t x, int32_t y, 
 {
     TTesselSheet& strip = *Strip;
     SyncSheet(strip);
+    const bool transparent = strip.Transparent;
+    // Runs of tiles without index 0 take the plain blit: the same pixels, without the test.
     int32_t runStart = 0;
+    bool runOpaque = false;
     auto flush = [&](int32_t end) {
-        if (end > runStart)
-            board.Draw(x + 16 * runStart, y, strip, TRect{16 * runStart, 0, 16 * end, 16});
+        if (end <= runStart)
+            return;
+        strip.Transparent = transparent && !runOpaque;
+        board.Draw(x + 16 * runStart, y, strip, TRect{16 * runStart, 0, 16 * end, 16});
     };
     for (int32_t done = 0; done < count; done += RowTiles) {
         const int32_t n = std::min(RowTiles, count - done);
         runStart = 0;
         for (int32_t i = 0; i < n; ++i) {
+            const uint16_t id = ids[done + i];
             const TTesselSheet* source = nullptr;
             TRect rect;
-            if (!TileSource(ids[done + i], counter, source, rect)) {
+            if (!TileSource(id, counter, source, rect)) {
                 // A cell that draws nothing ends the run: the blit skips it altogether.
                 flush(i);
                 runStart = i + 1;
                 continue;
             }
+            const bool opaque = transparent && IsTileOpaque(id);
+            if (i > runStart && opaque != runOpaque) {
+                flush(i);
+                runStart = i;
+            }
+            runOpaque = opaque;
             for (int32_t r = 0; r < 16; ++r)
                 std::memcpy(strip.ScanLine(r) + 16 * i, source->ScanLine(rect.Top + r) + rect.Left, 16);
         }
         flush(n);
         x += 16 * RowTiles;
     }
+    strip.Transparent = transparent;
 }
