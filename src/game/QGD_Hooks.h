@@ -7,6 +7,9 @@
 #include <functional>
 #include <string>
 
+class TQengMonster;
+class TQengPlayerItem;
+
 struct TQengGameHooks {
     // The battle scene's Condition: 0 normal, 1 initiative, 2 back attack, 3 surround,
     // 4 pincer.
@@ -31,6 +34,11 @@ struct TQengGameHooks {
     std::function<bool()> CanEscapeNow;
     // The party character's graphic follows the leader.
     std::function<void()> RefreshPartyGraphic;
+    // The automatic choice of an actor's action (auto battle), after berserk and confusion.
+    std::function<void(TQengPlayerItem&)> AutoBattleAction;
+    // One tick of the battle animation playing on the enemy side (its flashes, shakes and
+    // sounds); answers whether it goes on.
+    std::function<bool(TQengMonster&)> EnemyAnimationStep;
     // The system's enemy-attack sound.
     std::function<void()> PlayEnemyAttackSound;
 };

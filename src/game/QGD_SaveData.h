@@ -5,6 +5,10 @@
 
 #include "game/QGD_System.h"
 
+class TQengPlayer;
+class TQengPartyInfo;
+class TQengMonster;
+
 class TQengSaveData {
 public:
     // Creates the game-state objects and publishes their global references.
@@ -18,6 +22,9 @@ public:
 
 private:
     std::unique_ptr<TQengSystem> System;
+    std::unique_ptr<TQengPlayer> Player;
+    std::unique_ptr<TQengPartyInfo> PartyInfo;
+    std::unique_ptr<TQengMonster> Monsters;
 };
 
 extern TQengSaveData* GameSaveData;

@@ -6,6 +6,7 @@
 #include "data/QD_DataBase.h"
 #include "game/QGD_Hooks.h"
 #include "game/QGD_Random.h"
+#include "game/QGD_Words.h"
 #include "game/QGD_System.h"
 #include "graphics/GR_System.h"
 #include "graphics/TesselBoard.h"
@@ -18,29 +19,23 @@ constexpr uint8_t scBattleScene = 2;
 
 int32_t WordAt(const THeapBlock& block, int32_t count, int32_t id)
 {
-    if (id < 1 || id > count || static_cast<size_t>(id) * 2 > block.size())
+    if (id < 1 || id > count || id > WordCount(block))
         return -1;
-    const size_t at = static_cast<size_t>(id - 1) * 2;
-    return block[at] | (block[at + 1] << 8);
+    return GetWord(block, id - 1);
 }
 
 // Grows the array to n entries of fill, then stores value at id when it is inside.
 void StoreWord(THeapBlock& block, int32_t& count, int32_t n, uint16_t fill, int32_t id, int32_t value)
 {
-    if (count < n || static_cast<int32_t>(block.size() / 2) < count) {
-        const int32_t size = std::max(count, n);
-        block.resize(static_cast<size_t>(size) * 2);
-        for (int32_t i = count; i < size; ++i) {
-            block[static_cast<size_t>(i) * 2] = static_cast<uint8_t>(fill);
-            block[static_cast<size_t>(i) * 2 + 1] = static_cast<uint8_t>(fill >> 8);
-        }
-        count = size;
+    FitWords(block, count);
+    if (count < n) {
+        block.resize(static_cast<size_t>(n) * 2);
+        for (int32_t i = count; i < n; ++i)
+            SetWord(block, i, fill);
+        count = n;
     }
-    if (id < 1 || id > count)
-        return;
-    const size_t at = static_cast<size_t>(id - 1) * 2;
-    block[at] = static_cast<uint8_t>(value);
-    block[at + 1] = static_cast<uint8_t>(static_cast<uint32_t>(value) >> 8);
+    if (id >= 1 && id <= count)
+        SetWord(block, id - 1, value);
 }
 
 int32_t StatusCount()
