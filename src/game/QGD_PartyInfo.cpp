@@ -404,26 +404,26 @@ bool TQengPartyInfo::TurnMatches(int32_t a, int32_t b) const
 
 // Averages.
 
-int32_t TQengPartyInfo::GetAverageAgility() const
+template <class Value>
+int32_t TQengPartyInfo::MemberAverage(Value value) const
 {
     if (MemberCount == 0)
         return 1;
     int32_t sum = 0;
     for (int32_t i = 0; i < MemberCount; ++i)
         if (const TQengPlayerItem* member = GetMember(i))
-            sum += member->GetAgility();
+            sum += value(*member);
     return std::max(1, sum / MemberCount);
+}
+
+int32_t TQengPartyInfo::GetAverageAgility() const
+{
+    return MemberAverage([](const TQengPlayerItem& member) { return member.GetAgility(); });
 }
 
 int32_t TQengPartyInfo::GetAverageLevel() const
 {
-    if (MemberCount == 0)
-        return 1;
-    int32_t sum = 0;
-    for (int32_t i = 0; i < MemberCount; ++i)
-        if (const TQengPlayerItem* member = GetMember(i))
-            sum += member->GetLevel();
-    return std::max(1, sum / MemberCount);
+    return MemberAverage([](const TQengPlayerItem& member) { return member.GetLevel(); });
 }
 
 int32_t TQengPartyInfo::GetDamagePercent() const

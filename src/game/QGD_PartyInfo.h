@@ -87,6 +87,9 @@ public:
 
 private:
     int32_t FindItemIndex(int32_t id) const;
+    // The members' values summed and divided by their number; at least 1.
+    template <class Value>
+    int32_t MemberAverage(Value value) const;
     void SetMemberId(int32_t position, int32_t id);
 };
 

@@ -124,20 +124,30 @@ int32_t TQengUnitItem::GainHp(int32_t n)
     return Hp - old;
 }
 
+void TQengUnitItem::DropHp(int32_t n)
+{
+    Hp = std::clamp(Hp - n, 0, std::max(0, GetMaxHp()));
+}
+
+void TQengUnitItem::SettleZeroHp(bool kill)
+{
+    if (Hp != 0)
+        return;
+    if (kill)
+        AddCondition(1);
+    else
+        Hp = 1;
+}
+
 int32_t TQengUnitItem::LoseHp(int32_t n, bool kill)
 {
     if (Hp == 0)
         return 0;
     const int32_t old = Hp;
-    Hp = std::clamp(Hp - n, 0, std::max(0, GetMaxHp()));
+    DropHp(n);
     ShowNumber(n, 0);
     PopupTimer = Hp == 0 ? 127 : 131;
-    if (Hp == 0) {
-        if (kill)
-            AddCondition(1);
-        else
-            Hp = 1;
-    }
+    SettleZeroHp(kill);
     return Hp - old;
 }
 
@@ -146,17 +156,12 @@ int32_t TQengUnitItem::ApplyHpLoss(int32_t n, bool kill)
     if (Hp == 0)
         return 0;
     const int32_t old = Hp;
-    Hp = std::clamp(Hp - n, 0, std::max(0, GetMaxHp()));
+    DropHp(n);
     if (Hp < old) {
         PopupTimer = 127;
         ShowNumber(kill ? n : old - Hp, 0);
     }
-    if (Hp == 0) {
-        if (kill)
-            AddCondition(1);
-        else
-            Hp = 1;
-    }
+    SettleZeroHp(kill);
     return Hp - old;
 }
 
@@ -165,7 +170,8 @@ int32_t TQengUnitItem::LoseHpNonLethal(int32_t n)
     if (Hp == 0)
         return 0;
     const int32_t old = Hp;
-    Hp = std::max(1, std::clamp(Hp - n, 0, std::max(0, GetMaxHp())));
+    DropHp(n);
+    Hp = std::max(Hp, 1);
     if (Hp < old) {
         PopupTimer = 127;
         ShowNumber(old - Hp, 0);

@@ -192,6 +192,9 @@ protected:
     virtual void PickIdlePose() {}
     // The parameter's effective value (p 2..5) after modifier and conditions.
     int32_t EffectiveParameter(int32_t p) const;
+    // HP lowered by n within 0..max; at 0 the kill rule: death, or 1 HP left.
+    void DropHp(int32_t n);
+    void SettleZeroHp(bool kill);
     // The modifier of p 2..5, null for another p.
     int32_t* ModifierOf(int32_t p);
 };
