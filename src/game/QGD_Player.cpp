@@ -80,6 +80,11 @@ void TQengPlayerItem::LoadFromStream(TMemoryStream& stream)
     TQengUnitItem::LoadFromStream(stream);
     FitWords(Skills, SkillCount);
     FitWords(ConditionCounters, ConditionCount);
+    // Counters of conditions the database no longer has are dropped.
+    if (DbStatus && ConditionCount > DbStatus->Count()) {
+        ConditionCount = DbStatus->Count();
+        FitWords(ConditionCounters, ConditionCount);
+    }
     Level = std::clamp(Level, 1, 99);
     Exp = std::clamp(Exp, 0, MaxExp);
 }

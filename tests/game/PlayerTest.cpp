@@ -169,6 +169,16 @@ TEST_F(PlayerTest, SaveWithCountsBeyondTheBlocksIsCut)
     EXPECT_EQ(copy.SkillCount, 1);
     EXPECT_EQ(copy.GetSkillAt(0), 4);
     EXPECT_EQ(copy.GetSkillAt(1), 0);
+
+    // Counters of conditions the database has since lost are dropped.
+    Hero().AddCondition(4);
+    TMemoryStream afflicted;
+    Hero().SaveToStream(afflicted);
+    afflicted.SetPosition(0);
+    DbStatus->SetCount(2);
+    copy.LoadFromStream(afflicted);
+    EXPECT_EQ(copy.ConditionCount, 2);
+    EXPECT_EQ(copy.GetTopCondition(), 0);
 }
 
 TEST_F(PlayerTest, LevelUpMessagesAndSkills)
