@@ -8,6 +8,7 @@
 #include <string>
 
 class TQengMonster;
+class TTesselColorControl;
 class TQengPlayerItem;
 
 struct TQengGameHooks {
@@ -39,6 +40,8 @@ struct TQengGameHooks {
     // One tick of the battle animation playing on the enemy side (its flashes, shakes and
     // sounds); answers whether it goes on.
     std::function<bool(TQengMonster&)> EnemyAnimationStep;
+    // Puts the screen's current tint and flash into a picture's tone control.
+    std::function<void(TTesselColorControl&)> ApplyScreenTone;
     // The system's enemy-attack sound.
     std::function<void()> PlayEnemyAttackSound;
 };

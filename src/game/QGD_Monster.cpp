@@ -232,6 +232,8 @@ void TQengMonsterItem::Draw(TTesselBoard& board, int32_t shakeX, int32_t shakeY)
         return;
     sheet.Opacity = state.Opacity;
     sheet.Control1->SetFlash(FlashRed, FlashGreen, FlashBlue, static_cast<int32_t>(std::lround(FlashLevel)), true);
+    if (GameHooks().ApplyScreenTone)
+        GameHooks().ApplyScreenTone(*sheet.Control2);
     board.ZoomDraw(X + shakeX + ShakeOffset, Y + shakeY + state.Bob, sheet, sheet.BoundsRect(), sheet.Width / 2,
         sheet.Height / 2, state.Zoom);
 }
