@@ -9,7 +9,6 @@
 
 class TQengMonster;
 class TTesselColorControl;
-class TQengPlayerItem;
 
 struct TQengGameHooks {
     // The battle scene's Condition: 0 normal, 1 initiative, 2 back attack, 3 surround,
@@ -35,8 +34,6 @@ struct TQengGameHooks {
     std::function<bool()> CanEscapeNow;
     // The party character's graphic follows the leader.
     std::function<void()> RefreshPartyGraphic;
-    // The automatic choice of an actor's action (auto battle), after berserk and confusion.
-    std::function<void(TQengPlayerItem&)> AutoBattleAction;
     // One tick of the battle animation playing on the enemy side (its flashes, shakes and
     // sounds); answers whether it goes on.
     std::function<bool(TQengMonster&)> EnemyAnimationStep;

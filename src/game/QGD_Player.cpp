@@ -1,6 +1,7 @@
 #include "game/QGD_Player.h"
 
 #include <algorithm>
+#include <vector>
 
 #include "data/QD_DataBase.h"
 #include "game/QGD_Hooks.h"
@@ -1007,8 +1008,178 @@ void TQengPlayerItem::DecideAction()
         Action->TargetIndex = Random(GamePartyInfo ? GamePartyInfo->MemberCount : 0);
         return;
     }
-    if (GameHooks().AutoBattleAction)
-        GameHooks().AutoBattleAction(*this);
+    const TQenSkillItem* chosen = nullptr;
+    double best = 0;
+    std::vector<double> ratings;
+    for (int32_t i = 0; i < SkillCount; ++i) {
+        ratings.push_back(RateSkill(GetSkillAt(i)));
+        best = std::max(best, ratings.back());
+    }
+    if (RateBestAttack() < best) {
+        for (int32_t i = 0; i < SkillCount && !chosen; ++i)
+            if (ratings[static_cast<size_t>(i)] == best)
+                chosen = DbSkill->GetItemByID(GetSkillAt(i));
+    }
+    if (chosen) {
+        Action->Kind = TQengUnitActItem::akSkill;
+        Action->SkillId = chosen->ID;
+        switch (chosen->Scope) {
+        case 0:
+            Action->TargetMode = TQengUnitActItem::tmOneEnemy;
+            Action->TargetIndex = BestTarget(true, [&](const TQengUnitItem& t) { return RateSkillOnTarget(*chosen, t); });
+            break;
+        case 1: Action->TargetMode = TQengUnitActItem::tmAllEnemies; break;
+        case 2:
+            Action->TargetMode = TQengUnitActItem::tmOneActor;
+            Action->TargetIndex = PartyPosition();
+            break;
+        case 3:
+            Action->TargetMode = TQengUnitActItem::tmOneActor;
+            Action->TargetIndex = BestTarget(false, [&](const TQengUnitItem& t) { return RateSkillOnTarget(*chosen, t); });
+            break;
+        case 4: Action->TargetMode = TQengUnitActItem::tmAllActors; break;
+        default: break;
+        }
+        return;
+    }
+    Action->Kind = TQengUnitActItem::akBasic;
+    Action->Basic = TQengUnitActItem::baAttack;
+    if (AttacksAllEnemies()) {
+        Action->TargetMode = TQengUnitActItem::tmAllEnemies;
+        return;
+    }
+    Action->TargetMode = TQengUnitActItem::tmOneEnemy;
+    Action->TargetIndex = BestTarget(true, [this](const TQengUnitItem& t) { return RateAttackOnTarget(t); });
+}
+
+// Ratings of the automatic choice.
+
+namespace {
+
+int32_t SideCount(bool enemies)
+{
+    if (enemies)
+        return BattleMonsters ? BattleMonsters->Count() : 0;
+    return GamePartyInfo ? GamePartyInfo->MemberCount : 0;
+}
+
+const TQengUnitItem* SideMember(bool enemies, int32_t position)
+{
+    if (enemies)
+        return BattleMonsters->GetItem(position);
+    return GamePartyInfo->GetMember(position);
+}
+
+bool IsFirstLivingEnemy(const TQengUnitItem& target)
+{
+    for (int32_t i = 0; i < SideCount(true); ++i)
+        if (const TQengUnitItem* enemy = SideMember(true, i); enemy->IsAlive())
+            return enemy == &target;
+    return false;
+}
+
+}  // namespace
+
+int32_t TQengPlayerItem::PartyPosition() const
+{
+    for (int32_t i = 0; i < SideCount(false); ++i)
+        if (GamePartyInfo->GetMemberId(i) == ID)
+            return i;
+    return 0;
+}
+
+int32_t TQengPlayerItem::BestTarget(bool enemies, const std::function<double(const TQengUnitItem&)>& rate) const
+{
+    int32_t position = 0;
+    double best = 0;
+    for (int32_t i = 0; i < SideCount(enemies); ++i) {
+        const TQengUnitItem* target = SideMember(enemies, i);
+        if (!target)
+            continue;
+        const double r = rate(*target);
+        if (r > best) {
+            best = r;
+            position = i;
+        }
+    }
+    return position;
+}
+
+double TQengPlayerItem::RateSkill(int32_t skillId) const
+{
+    if (!CanUseSkill(skillId))
+        return 0;
+    const TQenSkillItem& skill = *DbSkill->GetItemByID(skillId);
+    if (!skill.IsNormalKind())
+        return 0;
+    double r = 0;
+    const auto over = [&](bool enemies, bool sum) {
+        for (int32_t i = 0; i < SideCount(enemies); ++i)
+            if (const TQengUnitItem* target = SideMember(enemies, i)) {
+                const double v = RateSkillOnTarget(skill, *target);
+                r = sum ? r + v : std::max(r, v);
+            }
+    };
+    switch (skill.Scope) {
+    case 0: over(true, false); break;
+    case 1: over(true, true); break;
+    case 2: r = RateSkillOnTarget(skill, *this); break;
+    case 3: over(false, false); break;
+    case 4: over(false, true); break;
+    default: return 0;
+    }
+    if (r > 0)
+        r += Random(100) / 100.0;
+    return r;
+}
+
+double TQengPlayerItem::RateSkillOnTarget(const TQenSkillItem& skill, const TQengUnitItem& target) const
+{
+    const int32_t maxSp = GetMaxSp();
+    const double cost = skill.SpCostInPercent == 1 ? maxSp * skill.SpCostPercent / 100 : skill.SpCost;
+    if (skill.Scope == 0 || skill.Scope == 1) {
+        if (!target.IsAlive() || !skill.AffectsHp)
+            return 0;
+        double r = static_cast<double>(std::min(ComputeSkillEffect(skill.ID, target), target.Hp)) / target.Hp;
+        if (r == 1)
+            r = 1.5;
+        if (maxSp > 0)
+            r = std::max(r - cost / maxSp * 0.25, 0.0);
+        if (IsFirstLivingEnemy(target))
+            r = r * 1.5 + 0.5;
+        return r;
+    }
+    if (target.Hp == 0)
+        return skill.GetConditionFlag(1) ? skill.Power / 1000.0 + 1 : 0;
+    if (!skill.AffectsHp)
+        return 0;
+    const int32_t maxHp = target.GetMaxHp();
+    double r = static_cast<double>(std::min(ComputeSkillEffect(skill.ID, target), maxHp - target.Hp)) / maxHp;
+    if (maxSp > 0)
+        r = std::max(r - cost / maxSp * 0.125, 0.0);
+    return r;
+}
+
+double TQengPlayerItem::RateAttackOnTarget(const TQengUnitItem& target) const
+{
+    if (!target.IsAlive())
+        return 0;
+    double r = static_cast<double>(std::min(TQengUnitItem::ComputeAttackDamage(target), target.Hp)) / target.Hp;
+    if (r == 1)
+        r = 1.5;
+    if (IsFirstLivingEnemy(target))
+        r = r * 1.5 + 0.5;
+    if (r > 0)
+        r = Random(100) / 100.0 + r * 1.5;
+    return r;
+}
+
+double TQengPlayerItem::RateBestAttack() const
+{
+    double best = 0;
+    for (int32_t i = 0; i < SideCount(true); ++i)
+        best = std::max(best, RateAttackOnTarget(*SideMember(true, i)));
+    return best;
 }
 
 // The catalog.

@@ -5,6 +5,7 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <string>
 
 #include "data/Catalog.h"
@@ -12,6 +13,7 @@
 
 class TQenBattlerTemplate;
 class TQenItemItem;
+class TQenSkillItem;
 
 class TQengPlayerItem : public TQengUnitItem {
 public:
@@ -115,6 +117,12 @@ public:
     void DecideAction() override;
     bool WeaponInUseHasAttribute(int32_t attributeId) const;
 
+    // Ratings of the automatic choice (auto battle).
+    double RateSkill(int32_t skillId) const;
+    double RateSkillOnTarget(const TQenSkillItem& skill, const TQengUnitItem& target) const;
+    double RateAttackOnTarget(const TQengUnitItem& target) const;
+    double RateBestAttack() const;
+
     // The code-1 marker that stands for the database's name or title.
     static const std::string DatabaseMarker;
 
@@ -156,7 +164,10 @@ private:
     void LimitHpSp();
     void InflictArmourConditions(const TQenItemItem& item, bool all);
     void LearnFromList(int32_t oldLevel, int32_t newLevel, bool show);
-    void SetSkillAt(int32_t position, int32_t id);
+    // This actor's party position, 0 when it is not in the party.
+    int32_t PartyPosition() const;
+    // The position on one side whose rating is highest (position 0 unless one rates above 0).
+    int32_t BestTarget(bool enemies, const std::function<double(const TQengUnitItem&)>& rate) const;
 };
 
 class TQengPlayer : public TCatalogOf<TQengPlayerItem> {

@@ -207,3 +207,45 @@ TEST_F(MonsterTest, HitEnemyBlinks)
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(MonsterTest, ActorAutoBattleChoosesBetweenAttackAndHealing)
+{
+    for (int32_t id = 1; id <= 2; ++id)
+        for (int32_t level = 1; level <= 99; ++level) {
+            Actor(id).SetParam(0, level, 100);
+            Actor(id).SetParam(1, level, 0);
+            Actor(id).SetParam(2, level, 50);
+        }
+    GamePlayer->Reset();
+    MakeGroup(2, false);
+    BattleMonsters->SetupTroop(1);
+    TQengPlayerItem& hero = *GamePlayer->GetActor(1);
+    // No skills: the attack goes to the first living enemy.
+    BattleMonsters->GetMonster(0)->Hp = 0;
+    hero.DecideAction();
+    EXPECT_EQ(hero.Action->Kind, TQengUnitActItem::akBasic);
+    EXPECT_EQ(hero.Action->TargetMode, TQengUnitActItem::tmOneEnemy);
+    EXPECT_EQ(hero.Action->TargetIndex, 1);
+
+    // A healing skill for the wounded member wins while no enemy is left to hit.
+    TQenSkillItem& heal = Skill(1);
+    heal.Scope = 3;
+    heal.AffectsHp = true;
+    heal.Power = 99;
+    heal.SpCost = 0;
+    heal.Variance = heal.AttackInfluence = heal.SpiritInfluence = 0;
+    hero.LearnSkill(1);
+    GamePlayer->GetActor(2)->Hp = 1;
+    BattleMonsters->GetMonster(1)->Hp = 0;
+    hero.DecideAction();
+    EXPECT_EQ(hero.Action->Kind, TQengUnitActItem::akSkill);
+    EXPECT_EQ(hero.Action->SkillId, 1);
+    EXPECT_EQ(hero.Action->TargetMode, TQengUnitActItem::tmOneActor);
+    EXPECT_EQ(hero.Action->TargetIndex, 1);
+    EXPECT_DOUBLE_EQ(hero.RateSkillOnTarget(heal, *GamePlayer->GetActor(2)), 0.99);
+    EXPECT_DOUBLE_EQ(hero.RateSkillOnTarget(heal, hero), 0.0);
+}
+
+}  // namespace
