@@ -143,8 +143,14 @@ void TCatalogBaseItem::LoadFromStream(TMemoryStream& stream)
         case fkInteger:
             *static_cast<int32_t*>(field.Data) = ReadVarInt(stream);
             break;
-        case fkFixed:
         case fkBoolean:
+            // Any byte but 0 is true; a bool never holds another value.
+            if (length == field.Size) {
+                const uint8_t value = stream.ReadByte() != 0 ? 1 : 0;
+                std::memcpy(field.Data, &value, 1);
+            }
+            break;
+        case fkFixed:
         case fkReal:
             if (length == field.Size)
                 stream.ReadBuffer(field.Data, size);

@@ -440,6 +440,7 @@ int32_t TQengPartyInfo::GetDamagePercent() const
     // An empty party has nothing to lose.
     if (maxHp <= 0)
         return 0;
-    const double r = (hp / maxHp * 2 + sp / (maxSp > 0 ? maxSp : 1)) * 100 / 3;
+    // Kept within 0..100 for the HP and SP of a damaged save above their maxima.
+    const double r = std::clamp((hp / maxHp * 2 + sp / (maxSp > 0 ? maxSp : 1)) * 100 / 3, 0.0, 100.0);
     return 100 - static_cast<int32_t>(std::nearbyint(r));
 }

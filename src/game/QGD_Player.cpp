@@ -88,6 +88,11 @@ void TQengPlayerItem::LoadFromStream(TMemoryStream& stream)
     }
     Level = std::clamp(Level, 1, 99);
     Exp = std::clamp(Exp, 0, MaxExp);
+    Hp = std::max(Hp, 0);
+    Sp = std::max(Sp, 0);
+    HpBonus = std::clamp(HpBonus, -9999, 9999);
+    for (int32_t* bonus : {&SpBonus, &AttackBonus, &DefenseBonus, &SpiritBonus, &AgilityBonus})
+        *bonus = std::clamp(*bonus, -999, 999);
 }
 
 void TQengPlayerItem::Clear()
