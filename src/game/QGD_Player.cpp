@@ -413,24 +413,14 @@ int32_t ItemParam(const TQenItemItem& item, int32_t p)
 int32_t TQengPlayerItem::GetBattleAttack() const
 {
     const TQenItemItem* weapon = WeaponInUse();
-    int32_t v = Curve(2) + AttackModifier + AttackBonus + OffHandSum(*this, 2, ItemParam) +
+    const int32_t v = Curve(2) + AttackModifier + AttackBonus + OffHandSum(*this, 2, ItemParam) +
                 (weapon ? weapon->AttackBonus : 0);
-    v = std::clamp(v, 1, 9999);
-    bool halves = false, doubles = false;
-    for (int32_t id = 1; id <= ConditionCount; ++id) {
-        if (!HasCondition(id))
-            continue;
-        const TQenStatusItem* s = DbStatus->GetItemByID(id);
-        if (!s->AffectsAttack)
-            continue;
-        halves |= s->EffectKind == 0;
-        doubles |= s->EffectKind == 1;
-    }
-    if (halves && !doubles)
-        v = std::max(v / 2, 1);
-    else if (doubles && !halves)
-        v *= 2;
-    return std::clamp(v, 1, 9999);
+    return std::clamp(ScaleByConditions(2, v), 1, 9999);
+}
+
+int32_t TQengPlayerItem::ComputeAttackDamage(const TQengUnitItem& target) const
+{
+    return AttackDamageWith(GetBattleAttack(), target, [this](int32_t id) { return WeaponInUseHasAttribute(id); });
 }
 
 int32_t TQengPlayerItem::GetRawAgility() const

@@ -116,6 +116,8 @@ public:
     bool IsEnemy() const override { return false; }
     void DecideAction() override;
     bool WeaponInUseHasAttribute(int32_t attributeId) const;
+    // A strike of the weapon in use: the battle attack and that weapon's attributes.
+    int32_t ComputeAttackDamage(const TQengUnitItem& target) const override;
 
     // Ratings of the automatic choice (auto battle).
     double RateSkill(int32_t skillId) const;

@@ -245,41 +245,33 @@ int32_t TQengUnitItem::EffectiveParameter(int32_t p) const
     case 4: v = GetBaseSpirit() + SpiritModifier; break;
     default: v = GetBaseAgility() + AgilityModifier; break;
     }
-    v = std::clamp(v, 1, 9999);
+    return ScaleByConditions(p, std::clamp(v, 1, 9999));
+}
+
+int32_t TQengUnitItem::ScaleByConditions(int32_t p, int32_t v) const
+{
     const auto affects = [p](const TQenStatusItem& s) {
         return p == 2 ? s.AffectsAttack : p == 3 ? s.AffectsDefence : p == 4 ? s.AffectsSpirit : s.AffectsAgility;
     };
-    if (p == 2 || p == 3) {
-        bool halves = false, doubles = false;
-        for (int32_t id = 1; id <= ConditionCount; ++id) {
-            if (!HasCondition(id))
-                continue;
-            const TQenStatusItem* s = DbStatus->GetItemByID(id);
-            if (!affects(*s))
-                continue;
-            if (s->EffectKind == 0)
-                halves = true;
-            else if (s->EffectKind == 1)
-                doubles = true;
-        }
-        if (halves && !doubles)
-            v = std::max(v / 2, 1);
-        else if (doubles && !halves)
-            v *= 2;
-        return v;
-    }
+    // Attack and defence: halving and doubling cancel each other; spirit and agility: the
+    // first condition in id order decides alone.
+    const bool firstDecides = p == 4 || p == 5;
+    bool halves = false, doubles = false;
     for (int32_t id = 1; id <= ConditionCount; ++id) {
         if (!HasCondition(id))
             continue;
         const TQenStatusItem* s = DbStatus->GetItemByID(id);
         if (!affects(*s))
             continue;
-        if (s->EffectKind == 0)
-            v = std::max(v / 2, 1);
-        else if (s->EffectKind == 1)
-            v *= 2;
-        break;
+        halves |= s->EffectKind == 0;
+        doubles |= s->EffectKind == 1;
+        if (firstDecides)
+            break;
     }
+    if (halves && !doubles)
+        return std::max(v / 2, 1);
+    if (doubles && !halves)
+        return v * 2;
     return v;
 }
 
@@ -537,13 +529,19 @@ int32_t ApplyAttributeRule(int32_t d, const TQengUnitItem& target, const std::fu
 
 int32_t TQengUnitItem::ComputeAttackDamage(const TQengUnitItem& target) const
 {
-    int32_t d = std::max(0, GetAttack() / 2 - target.GetDefense() / 4);
+    return AttackDamageWith(GetAttack(), target, [this](int32_t id) { return HasAttackAttribute(id); });
+}
+
+int32_t TQengUnitItem::AttackDamageWith(
+    int32_t attack, const TQengUnitItem& target, const std::function<bool(int32_t)>& carries) const
+{
+    int32_t d = std::max(0, attack / 2 - target.GetDefense() / 4);
     const int32_t condition = GameHooks().BattleCondition ? GameHooks().BattleCondition() : 0;
     if (IsActor()) {
         if (((condition == 0 || condition == 1) && Row == 0) || (condition == 2 && Row == 1) || condition == 3)
             d = d * 125 / 100;
     }
-    d = ApplyAttributeRule(d, target, [this](int32_t id) { return HasAttackAttribute(id); });
+    d = ApplyAttributeRule(d, target, carries);
     if (target.IsActor()) {
         if (((condition == 0 || condition == 1) && target.Row == 1) || (condition == 2 && target.Row == 0) ||
             condition == 3)

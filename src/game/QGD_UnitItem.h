@@ -192,6 +192,11 @@ protected:
     virtual void PickIdlePose() {}
     // The parameter's effective value (p 2..5) after modifier and conditions.
     int32_t EffectiveParameter(int32_t p) const;
+    // The normal attack's damage for an attack value and the attributes carried.
+    int32_t AttackDamageWith(
+        int32_t attack, const TQengUnitItem& target, const std::function<bool(int32_t)>& carries) const;
+    // v halved or doubled by the afflicted conditions that act on parameter p (2..5).
+    int32_t ScaleByConditions(int32_t p, int32_t v) const;
     // HP lowered by n within 0..max; at 0 the kill rule: death, or 1 HP left.
     void DropHp(int32_t n);
     void SettleZeroHp(bool kill);

@@ -251,6 +251,29 @@ TEST_F(PlayerTest, ParametersWithEquipmentAndBonuses)
     EXPECT_EQ(Hero().GetConditionRank(0), 2);
 }
 
+TEST_F(PlayerTest, StrikesUseTheWeaponInTheirHand)
+{
+    MakeItem(1, TQenItemItem::ikWeapon, 15).AgilityBonus = 4;
+    MakeItem(2, TQenItemItem::ikWeapon, 40);
+    MakeItem(3, TQenItemItem::ikHelmet, 2).AgilityBonus = 1;
+    StartGame();
+    TQengPlayerItem& hero = Hero();
+    hero.TwoWeapons = true;
+    for (int32_t slot : {0, 1, 3})
+        hero.SetEquipmentDirect(slot, slot == 3 ? 3 : slot + 1);
+    EXPECT_EQ(hero.GetBaseAttack(), 31 + 15 + 40 + 2);
+    EXPECT_EQ(hero.GetBattleAttack(), 31 + 15 + 2);
+    EXPECT_EQ(hero.GetRawAgility(), 20 + 4 + 1);
+    hero.WeaponSlot = 1;
+    EXPECT_EQ(hero.GetBattleAttack(), 31 + 40 + 2);
+    EXPECT_EQ(hero.GetRawAgility(), 20 + 1);
+    TQengMonsterItem target(1);
+    target.MonsterId = 1;
+    MakeMonster(1, 100, 0, 10, 40);
+    // (73 / 2 - 40 / 4) * 125 / 100 for a front-row actor in a normal battle.
+    EXPECT_EQ(hero.ComputeAttackDamage(target), 32);
+}
+
 TEST_F(PlayerTest, EquipmentMovesThroughTheInventory)
 {
     MakeItem(1, TQenItemItem::ikWeapon).TwoHanded = 1;
