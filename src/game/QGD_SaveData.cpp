@@ -1,6 +1,9 @@
 #include "game/QGD_SaveData.h"
 
 #include "scenes/QS_Window.h"
+#include "game/QGD_Monster.h"
+#include "game/QGD_PartyInfo.h"
+#include "game/QGD_Player.h"
 
 TQengSaveData* GameSaveData = nullptr;
 
@@ -14,6 +17,13 @@ TQengSaveData::TQengSaveData()
         if (GameSystem)
             GameSystem->PlaySound(GameSystem->GetCursorSe());
     };
+    // The actors first: the party's faces come from them.
+    Player = std::make_unique<TQengPlayer>();
+    GamePlayer = Player.get();
+    PartyInfo = std::make_unique<TQengPartyInfo>();
+    GamePartyInfo = PartyInfo.get();
+    Monsters = std::make_unique<TQengMonster>();
+    BattleMonsters = Monsters.get();
 }
 
 TQengSaveData::~TQengSaveData()
@@ -22,6 +32,9 @@ TQengSaveData::~TQengSaveData()
     GameTeleport = nullptr;
     if (SystemGraphic == &System->Graphic)
         SystemGraphic = nullptr;
+    BattleMonsters = nullptr;
+    GamePartyInfo = nullptr;
+    GamePlayer = nullptr;
     GameSystem = nullptr;
 }
 
@@ -29,4 +42,7 @@ void TQengSaveData::Reset()
 {
     System->Clear();
     Teleport->Reset();
+    Player->Reset();
+    PartyInfo->Clear();
+    Monsters->Clear();
 }

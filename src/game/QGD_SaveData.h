@@ -6,6 +6,10 @@
 #include "game/QGD_System.h"
 #include "game/QGD_Teleport.h"
 
+class TQengPlayer;
+class TQengPartyInfo;
+class TQengMonster;
+
 class TQengSaveData {
 public:
     // Creates the game-state objects and publishes their global references.
@@ -20,6 +24,9 @@ public:
 private:
     std::unique_ptr<TQengSystem> System;
     std::unique_ptr<TQengTeleport> Teleport;
+    std::unique_ptr<TQengPlayer> Player;
+    std::unique_ptr<TQengPartyInfo> PartyInfo;
+    std::unique_ptr<TQengMonster> Monsters;
 };
 
 extern TQengSaveData* GameSaveData;

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "data/Catalog.h"
 #include "data/StreamUtils.h"
 
@@ -138,6 +140,18 @@ TEST(ChunkRecord, ReaderToleratesOddChunks)
     EXPECT_EQ(s.Number, 7);
     EXPECT_EQ(s.Name, "ok");
     EXPECT_EQ(in.Remaining(), 0u);
+}
+
+TEST(ChunkRecord, BooleanByteOtherThanOneReadsAsTrue)
+{
+    TSample s(1);
+    TMemoryStream in(Bytes{0x06, 0x01, 0xF5, 0x00});
+    s.LoadFromStream(in);
+    EXPECT_TRUE(s.Flag);
+    TMemoryStream out;
+    s.SaveToStream(out);
+    const Bytes chunk{0x06, 0x01, 0x01};
+    EXPECT_NE(std::search(out.Vector().begin(), out.Vector().end(), chunk.begin(), chunk.end()), out.Vector().end());
 }
 
 TEST(ChunkRecord, DamagedStreamsRaiseTheReadError)

@@ -1,0 +1,7 @@
+#include "game/QGD_Hooks.h"
+
+TQengGameHooks& GameHooks()
+{
+    static TQengGameHooks hooks;
+    return hooks;
+}

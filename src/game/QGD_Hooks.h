@@ -1,0 +1,46 @@
+// Narrow links from the battlers and the party to the parts of the game they call that
+// live elsewhere (the battle scene's set-up, the message pool, switches, the map's
+// event pages, the screen and the map-side permissions). Unset links answer neutrally.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <string>
+
+class TQengMonster;
+class TTesselColorControl;
+
+struct TQengGameHooks {
+    // The battle scene's Condition: 0 normal, 1 initiative, 2 back attack, 3 surround,
+    // 4 pincer.
+    std::function<int32_t()> BattleCondition;
+    // The battle scene's Formation, TerrainId and FirstStrike set-up values.
+    std::function<int32_t()> BattleFormation;
+    std::function<int32_t()> BattleTerrain;
+    std::function<bool()> BattleFirstStrike;
+    // The battle event interpreter is waiting or running a page.
+    std::function<bool()> BattleEventActive;
+    // A switch of the system state.
+    std::function<bool(int32_t)> GetSwitch;
+    // Queues a line into the message pool.
+    std::function<void(const std::string&)> AddMessageLine;
+    // Refreshes the pages of every map event.
+    std::function<void()> RefreshEventPages;
+    // Starts a screen flash (red, green, blue, intensity, frames).
+    std::function<void(int32_t, int32_t, int32_t, int32_t, int32_t)> FlashScreen;
+    // In the menu: a teleport skill has somewhere to go (allowed, a target besides the
+    // escape entry, the party not flying); an escape skill likewise.
+    std::function<bool()> CanTeleportNow;
+    std::function<bool()> CanEscapeNow;
+    // The party character's graphic follows the leader.
+    std::function<void()> RefreshPartyGraphic;
+    // One tick of the battle animation playing on the enemy side (its flashes, shakes and
+    // sounds); answers whether it goes on.
+    std::function<bool(TQengMonster&)> EnemyAnimationStep;
+    // Puts the screen's current tint and flash into a picture's tone control.
+    std::function<void(TTesselColorControl&)> ApplyScreenTone;
+    // The system's enemy-attack sound.
+    std::function<void()> PlayEnemyAttackSound;
+};
+
+TQengGameHooks& GameHooks();
