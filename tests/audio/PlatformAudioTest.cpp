@@ -34,12 +34,16 @@ TEST(ThreadTimers, FireAtTheirPeriodUntilDestroyed)
 {
     auto timers = platform::CreateThreadTimers();
     std::atomic<int> ticks{0};
+    const auto start = std::chrono::steady_clock::now();
     auto timer = timers->Start(2, [&] { ++ticks; });
     std::this_thread::sleep_for(std::chrono::milliseconds(100));
     timer.reset();
     const int fired = ticks;
+    // A loaded machine oversleeps: the bound follows the time that really passed.
+    const auto elapsedMs =
+        std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start).count();
     EXPECT_GE(fired, 10);
-    EXPECT_LE(fired, 51);
+    EXPECT_LE(fired, elapsedMs / 2 + 1);
     std::this_thread::sleep_for(std::chrono::milliseconds(10));
     EXPECT_EQ(ticks, fired);
 }
