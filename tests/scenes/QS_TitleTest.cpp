@@ -245,6 +245,7 @@ TEST_F(TitleTest, GameOverWaitsForAFreshPressThenResetsTheGame)
     DbSystem->GameOverName = "Fallen";
     WritePicture("GameOver/Fallen.png", 200);
     TQenGameOverScene over;
+    GameDraw->Board->Brightness = 0;  // whoever switches here has erased the screen
     StartCounting();
     Frame(over, true);
     EXPECT_EQ(Frames(), 100);
