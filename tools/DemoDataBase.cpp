@@ -13,7 +13,7 @@ const std::pair<int32_t, const char*> DemoTerms[] = {
     {7, "experience gained."}, {8, "Found"}, {9, "gold."}, {10, "Found the item"}, {36, "reached level"},
     {37, "learned"}, {38, "appeared!"}, {39, "Miss"}, {92, "Owned"}, {93, "Equipped"}, {95, "G"},
     {101, "Fight"}, {102, "Auto"}, {103, "Escape"}, {106, "Items"}, {107, "Skills"}, {108, "Equipment"},
-    {110, "Save"}, {112, "Quit"}, {114, "New Game"}, {115, "Continue"}, {117, "Quit"}, {118, "Status"},
+    {110, "Save"}, {112, "Quit"}, {114, "New Game"}, {115, "Continue"}, {117, "Shutdown"}, {118, "Status"},
     {119, "Row"}, {120, "Order"}, {121, "Wait on"}, {122, "Wait off"}, {123, "Level"}, {124, "HP"},
     {125, "SP"}, {126, "Normal"}, {127, "Exp"}, {128, "Lv"}, {129, "HP"}, {130, "SP"}, {131, "SP cost"},
     {132, "Attack"}, {133, "Defence"}, {134, "Spirit"}, {135, "Agility"}, {136, "Weapon"}, {137, "Shield"},

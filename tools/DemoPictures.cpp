@@ -233,11 +233,70 @@ void DrawCharSet(const std::string& folder, const std::string& name, int32_t see
     c.Save(folder + "CharSet", name);
 }
 
+// The title picture: a starry dusk sky over rolling hills, a lake and a tower.
+void DrawTitle(const std::string& folder)
+{
+    TCanvas c(320, 240);
+    c.Fill(0, 0, 320, 240, [](int32_t x, int32_t y) -> uint8_t {
+        const int32_t band = y + ((x * 7) % 5);
+        if (y < 100 && ((static_cast<uint32_t>(x) * 2654435761u) ^ (static_cast<uint32_t>(y) * 40503u)) % 173 == 0)
+            return cWhite;
+        return band < 50 ? cOutline : band < 95 ? cWaterDeep : band < 130 ? cPurple : cRed;
+    });
+    // The hills, then the lake before them.
+    for (int32_t x = 0; x < 320; ++x) {
+        const int32_t far = 150 - (std::abs((x % 140) - 70) / 3);
+        const int32_t near = 175 - (std::abs(((x + 60) % 200) - 100) / 5);
+        for (int32_t y = far; y < 240; ++y)
+            c.Set(x, y, y < near ? cLeafDark : GrassAt(x, y));
+        for (int32_t y = 200; y < 240; ++y)
+            c.Set(x, y, WaterAt(x, y, 0, y > 222));
+    }
+    // A tower on the far hill with a lit window.
+    c.Rect(236, 90, 20, 60, cStoneDark);
+    c.Rect(238, 92, 16, 58, cStone);
+    for (int32_t i = 0; i < 5; ++i)
+        c.Rect(234 + i * 5, 84, 3, 6, cStone);
+    c.Rect(243, 104, 6, 9, cYellow);
+    // The moon.
+    c.Fill(40, 20, 24, 24, [](int32_t i, int32_t j) -> uint8_t {
+        const int32_t dx = i - 12, dy = j - 12;
+        return dx * dx + dy * dy <= 132 ? cYellow : cNone;
+    });
+    for (int32_t y = 20; y < 44; ++y)
+        for (int32_t x = 40; x < 64; ++x)
+            if (c.Bitmap.ScanLine(y)[x] == cNone)
+                c.Set(x, y, cOutline);
+    c.Save(folder + "Title", "Title");
+}
+
+// The game-over picture: a grey stone with a cross under a dark red sky, the ground black.
+void DrawGameOver(const std::string& folder)
+{
+    TCanvas c(320, 240);
+    c.Fill(0, 0, 320, 240, [](int32_t x, int32_t y) -> uint8_t {
+        if (y >= 170)
+            return (x + y) % 9 == 0 ? cDirtDark : cOutline;
+        return (y + (x * 3) % 7) < 110 ? cOutline : cRed;
+    });
+    c.Fill(130, 80, 60, 100, [](int32_t i, int32_t j) -> uint8_t {
+        const int32_t dx = i - 30;
+        if (j < 30 && dx * dx + (j - 30) * (j - 30) > 900)
+            return cOutline;
+        return i < 3 || i > 56 ? cStoneDark : cGrey;
+    });
+    c.Rect(157, 95, 6, 50, cStoneDark);
+    c.Rect(143, 108, 34, 6, cStoneDark);
+    c.Save(folder + "GameOver", "GameOver");
+}
+
 }  // namespace
 
 void WriteDemoPictures(const std::string& folder)
 {
     DrawChipSet(folder);
+    DrawTitle(folder);
+    DrawGameOver(folder);
     DrawCharSet(folder, "Hero", 0);
     DrawCharSet(folder, "People", 3);
     DrawCharSet(folder, "Vehicle", 5);

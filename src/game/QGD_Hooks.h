@@ -41,6 +41,12 @@ struct TQengGameHooks {
     std::function<void(TTesselColorControl&)> ApplyScreenTone;
     // The system's enemy-attack sound.
     std::function<void()> PlayEnemyAttackSound;
+    // A save slot (1 to 15) holds a game: its header reads and its time stamp is above 0.
+    std::function<bool(int32_t)> SaveSlotInUse;
+    // The field's transfer of the party (map, x, y, direction), requested and performed.
+    std::function<void(int32_t, int32_t, int32_t, int32_t)> TransferParty;
+    // The save/load scene's mode: true saves, false loads.
+    std::function<void(bool)> SetSaveMode;
 };
 
 TQengGameHooks& GameHooks();

@@ -1,6 +1,10 @@
 #include "game/QGD_SaveData.h"
 
+#include "scenes/FormQenGameMain.h"
 #include "scenes/QS_Window.h"
+#include "data/QD_MapTree.h"
+#include "data/SysUtils.h"
+#include "game/QGD_Hooks.h"
 #include "game/QGD_Monster.h"
 #include "game/QGD_PartyInfo.h"
 #include "game/QGD_Player.h"
@@ -45,4 +49,14 @@ void TQengSaveData::Reset()
     Player->Reset();
     PartyInfo->Clear();
     Monsters->Clear();
+}
+
+void TQengSaveData::NewGame()
+{
+    Reset();
+    const int32_t map = MapTree ? MapTree->StartPositions->GetStartMap(0) : 0;
+    if (map == 0)
+        throw Exception("Vous devez définir une position de départ pour votre équipe.");
+    if (GameHooks().TransferParty)
+        GameHooks().TransferParty(map, MapTree->StartPositions->GetStartX(0), MapTree->StartPositions->GetStartY(0), 0);
 }

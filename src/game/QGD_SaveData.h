@@ -20,6 +20,8 @@ public:
 
     // The state of a fresh game.
     void Reset();
+    // A fresh game with the party at the map tree's start position.
+    void NewGame();
 
 private:
     std::unique_ptr<TQengSystem> System;

@@ -16,6 +16,8 @@
 #include "platform/IniFile.h"
 #include "platform/Keys.h"
 #include "platform/Platform.h"
+#include "game/QGD_Hooks.h"
+#include "scenes/QS_GameOver.h"
 #include "scenes/QS_Title.h"
 
 using platform::Services;
@@ -117,12 +119,16 @@ void TFormQenGameMain::FormShow()
     for (size_t code = 0; code < scSceneCount; ++code) {
         if (code == scTitle)
             SceneObjects[code] = std::make_unique<TQenTitleScene>();
+        else if (code == scGameOver)
+            SceneObjects[code] = std::make_unique<TQenGameOverScene>();
         else if (code == scField)
             SceneObjects[code] = std::make_unique<TQenMapPreviewScene>(*GameDraw->Board, *CurrentMap);
         else
             SceneObjects[code] = std::make_unique<TQenScene>();
         Scenes[code] = SceneObjects[code].get();
     }
+    // Until the field exists, its slot shows the party's start map.
+    GameHooks().TransferParty = [](int32_t map, int32_t, int32_t, int32_t) { CurrentMap->LoadByID(map); };
 }
 
 bool TFormQenGameMain::FormCloseQuery()
@@ -152,6 +158,7 @@ void TFormQenGameMain::FormDestroy()
     Data.reset();
     GameSaveData = nullptr;
     SaveData.reset();
+    GameHooks().TransferParty = nullptr;
     for (size_t code = 0; code < scSceneCount; ++code) {
         Scenes[code] = nullptr;
         SceneObjects[code].reset();

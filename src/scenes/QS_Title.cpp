@@ -1,125 +1,180 @@
 #include "scenes/QS_Title.h"
 
-#include "audio/Melisma.h"
+#include <algorithm>
+
 #include "data/Folders.h"
 #include "data/QD_DataBase.h"
-#include "data/QD_Map.h"
-#include "data/QD_MapTree.h"
+#include "data/QD_System.h"
+#include "data/QD_Vocabulary.h"
+#include "game/QGD_Hooks.h"
+#include "game/QGD_SaveData.h"
 #include "game/QGD_System.h"
 #include "graphics/GR_System.h"
 #include "graphics/MultiInput.h"
 #include "graphics/TesselDraw.h"
 #include "scenes/FormQenGameMain.h"
 
+TQenTitleScene* TitleScene = nullptr;
+
 namespace {
 
-const char* const kCommands[] = {"New Game", "Continue", "Shutdown"};
-constexpr int32_t kNewGame = 0;
-constexpr int32_t kShutdown = 2;
+// The vocabulary's new game, continue and quit.
+constexpr int32_t kCommandTerms[3] = {114, 115, 117};
+constexpr int32_t kNewGame = 0, kContinue = 1, kQuit = 2;
+constexpr int32_t kSaveSlots = 15;
 
-// The demo's interface sounds, found like every sound of a game.
-void PlayDemoSound(const char* name)
+const std::string& CommandWord(int32_t index)
 {
-    MelismaPlaySound(FindResourceFile(name, "Sound", SoundExtensions).c_str(), 100, 100, 50);
+    static const std::string none;
+    return DbVocabulary ? DbVocabulary->GetTerm(kCommandTerms[index]) : none;
 }
 
 }  // namespace
 
-void TQenTitleCommandWindow::DrawItem(int32_t x, int32_t y, int32_t index)
+TQenTitleScene::TQenTitleScene()
 {
-    // No save file yet: "Continue" cannot be chosen.
-    DrawText(x, y, kCommands[index], index == 1 ? 3 : 0, false);
+    TitleScene = this;
+    Reset();
 }
-
-TQenTitleScene::TQenTitleScene() = default;
 
 TQenTitleScene::~TQenTitleScene()
 {
-    if (SystemGraphic == OwnGraphic.get())
-        SystemGraphic = nullptr;
+    if (TitleScene == this)
+        TitleScene = nullptr;
+}
+
+void TQenTitleScene::Reset()
+{
+    TQenScene::Reset();
+    SetupDone = false;
+    FirstEntry = true;
+    Picture.FreePixels();
+    CommandWindow.Hide();
+}
+
+void TQenTitleScene::ShowLogo()
+{
+    FadeIn(10);
+    GameDraw->ResetTiming();
+    for (int i = 0; i < 20; ++i)
+        PresentFrame();
+    for (int i = 0; i < 60; ++i) {
+        GameInput->Update();
+        if (GameInput->IsPressed(ButtonDecision))
+            break;
+        PresentFrame();
+    }
+    GameInput->Flush();
+    FadeOut(10);
 }
 
 void TQenTitleScene::Setup()
 {
-    if (!SystemGraphic) {
-        OwnGraphic = std::make_unique<TQenSystemGraphic>();
-        // The database's system graphics; the demo's own when it names none.
-        const bool named = DbSystem && !DbSystem->SystemName.empty();
-        OwnGraphic->LoadGraphics(named ? DbSystem->SystemName : kSystemName,
-                                 named ? DbSystem->System2Name : kSystemName, named ? DbSystem->FrameName : "");
-        SystemGraphic = OwnGraphic.get();
+    SetupDone = true;
+    Picture.SetSize(320, 240);
+    if (FirstEntry && LogoPending) {
+        for (int i = 0; i < 10; ++i)
+            PresentFrame();
+        Picture.LoadFromXyzResource("LOGO1", false);
+        ShowLogo();
+        LogoPending = false;
     }
 
-    if (!WindowSettings.PlayCursorSound)
-        WindowSettings.PlayCursorSound = [] { PlayDemoSound("Cursor"); };
-    if (ShowTitleScreen)
-        MelismaPlayMusic(FindResourceFile("Title", "Music", MusicExtensions).c_str());
+    ContinueEnabled = false;
+    if (const auto& inUse = GameHooks().SaveSlotInUse)
+        for (int32_t slot = 1; slot <= kSaveSlots && !ContinueEnabled; ++slot)
+            ContinueEnabled = inUse(slot);
 
-    InfoWindow.Setup(40, 32, 240, 64, false);
-    InfoWindow.ItemCount = 0;
-    InfoWindow.Refresh();
-    InfoWindow.DrawText(8, 8, "$A Demo game $A", 0, true);
-    InfoWindow.DrawText(8, 24, "Arrows move, Enter chooses $b", 1, true);
+    Picture.LoadFromFile(FindResourceFile(DbSystem ? DbSystem->TitleName : std::string(), "Title", PictureExtensions),
+                         false);
+    if (ShowTitleScreen)
+        GameSystem->PlayBgm(GameSystem->GetTitleBgm(), true);
+
+    size_t longest = 0;
+    for (int32_t i = 0; i < 3; ++i)
+        longest = std::max(longest, CommandWord(i).size());
+    const int32_t w = 6 * static_cast<int32_t>(std::min<size_t>(longest, 1000)) + 16;
+    const int32_t x = 160 - w / 2;
+
+    if (ShowTitleScreen && FirstEntry)
+        FadeIn(3);
     CommandWindow.Columns = 1;
-    CommandWindow.Setup(112, 128, 96, 64, true);
+    CommandWindow.ItemCount = 0;
+    if (ShowTitleScreen)
+        CommandWindow.Setup(x, 148, w, 64, FirstEntry);
+    else
+        CommandWindow.Setup(x, 88, w, 64, false);
+    CommandWindow.DrawText(8, 8, CommandWord(kNewGame), 0, true);
+    CommandWindow.DrawText(8, 24, CommandWord(kContinue), ContinueEnabled ? 0 : 3, true);
+    CommandWindow.DrawText(8, 40, CommandWord(kQuit), 0, true);
     CommandWindow.ItemCount = 3;
-    CommandWindow.Refresh();
     CommandWindow.SetActive(true);
-    SetupDone = true;
+    if (!FirstEntry)
+        CommandWindow.SetCursor(kContinue);
     FadeIn(20);
+}
+
+void TQenTitleScene::Leave()
+{
+    FadeOut(20);
+    GameDraw->Board->Clear();
+    GameDraw->Present();
+    Reset();
+    FirstEntry = false;
 }
 
 void TQenTitleScene::Update()
 {
     if (!SetupDone)
         Setup();
-    InfoWindow.Update();
     CommandWindow.Update();
-    if (!CommandWindow.IsOpen() || !GameInput || !GameInput->IsTriggered(ButtonDecision))
+    if (!CommandWindow.IsOpen() || !GameInput->IsTriggered(ButtonDecision))
         return;
-    PlayDemoSound(CommandWindow.CursorIndex == 1 ? "Buzzer" : "Decision");
-    if (CommandWindow.CursorIndex == kNewGame) {
-        // Until the field exists, a new game shows the party's start map.
-        const int32_t mapId = MapTree ? MapTree->StartPositions->GetStartMap(0) : 0;
-        if (mapId < 1 || !CurrentMap)
-            return;
-        CurrentMap->LoadByID(mapId);
-        MelismaFadeOut(500);
-        FadeOut(20);
-        GameDraw->Board->Clear();
-        Reset();
+    switch (CommandWindow.CursorIndex) {
+    case kNewGame:
+        GameSystem->PlaySound(GameSystem->GetDecisionSe());
+        GameSystem->FadeOutBgm(800);
+        Leave();
+        for (int i = 0; i < 48; ++i)
+            GameDraw->WaitFrame();
+        GameSystem->StopBgm();
+        for (int i = 0; i < 16; ++i)
+            GameDraw->WaitFrame();
         GameSystem->SceneCode = scField;
-        return;
-    }
-    if (CommandWindow.CursorIndex == kShutdown) {
-        MelismaFadeOut(300);
-        FadeOut(20);
+        GameSaveData->NewGame();
+        Scenes[scField]->FadeIn(3);
+        break;
+    case kContinue:
+        if (!ContinueEnabled) {
+            GameSystem->PlaySound(GameSystem->GetBuzzerSe());
+            break;
+        }
+        GameSystem->PlaySound(GameSystem->GetDecisionSe());
+        Leave();
+        GameSystem->SceneCode = scSaveFile;
+        if (GameHooks().SetSaveMode)
+            GameHooks().SetSaveMode(false);
+        break;
+    case kQuit:
+        GameSystem->PlaySound(GameSystem->GetDecisionSe());
+        GameSystem->FadeOutBgm(400);
+        FadeOut(4);
         if (FormQenGameMain)
             FormQenGameMain->Close();
         // The board is gone with the form: the frame wait ends the loop.
         GameDraw->WaitFrame();
+        break;
     }
 }
 
 void TQenTitleScene::Draw()
 {
-    if (!GameDraw || !GameDraw->Board)
+    if (!SetupDone)
         return;
     auto& board = *GameDraw->Board;
-    if (SystemGraphic) {
-        const TRgbColor c = SystemGraphic->GetBackgroundColor();
-        board.FillRect({0, 0, board.GetWidth(), board.GetHeight()}, RGB(c.Red, c.Green, c.Blue));
-    }
-    InfoWindow.Draw();
+    const TRgbColor c = SystemGraphic ? SystemGraphic->GetBackgroundColor() : TRgbColor{};
+    board.FillRect({0, 0, board.GetWidth(), board.GetHeight()}, RGB(c.Red, c.Green, c.Blue));
+    if ((LogoPending || ShowTitleScreen) && Picture.Width > 0)
+        board.Draw(0, 0, Picture, Picture.BoundsRect());
     CommandWindow.Draw();
-    if (SystemGraphic && GameSystem)
-        SystemGraphic->DrawTimer(264, 216, GameSystem->FrameCount);
-}
-
-void TQenTitleScene::Reset()
-{
-    InfoWindow.Hide();
-    CommandWindow.Hide();
-    SetupDone = false;
-    TQenScene::Reset();
 }

@@ -1,19 +1,10 @@
-// The title scene (scene code 6), for now the demo's: a window of commands with a moving
-// cursor over the system graphic's background colour, an information window and the
-// play timer. The system graphic is loaded from a fixed name until the database names it.
+// The title scene (scene code 6): the opening logo once per run, the title picture with the
+// title music, and the command window for a new game, continuing a saved game and quitting.
 #pragma once
 
-#include <memory>
-
+#include "graphics/TesselSheet.h"
 #include "scenes/QS_Scene.h"
 #include "scenes/QS_Window.h"
-
-class TQenSystemGraphic;
-
-class TQenTitleCommandWindow : public TQenWindow {
-public:
-    void DrawItem(int32_t x, int32_t y, int32_t index) override;
-};
 
 class TQenTitleScene : public TQenScene {
 public:
@@ -23,15 +14,16 @@ public:
     void Draw() override;
     void Reset() override;
 
-    // Base names in "System" and "System2".
-    static constexpr const char* kSystemName = "Demo";
-
-    TQenTitleCommandWindow CommandWindow;
-    TQenWindow InfoWindow;
-
-private:
+    void ShowLogo();
     void Setup();
+    void Leave();
 
     bool SetupDone = false;
-    std::unique_ptr<TQenSystemGraphic> OwnGraphic;
+    bool FirstEntry = true;
+    bool ContinueEnabled = false;
+    // The logo, then the title picture.
+    TTesselSheet Picture;
+    TQenWindow CommandWindow;
 };
+
+extern TQenTitleScene* TitleScene;

@@ -1,4 +1,4 @@
-// The demo game on the null platform: the title's command window appears with its text,
+// The demo game on the null platform: the title picture and its command window appear,
 // the cursor moves with the arrow keys, and choosing "Shutdown" ends the program.
 #include <unistd.h>
 
@@ -82,23 +82,23 @@ TEST_F(DemoTitleTest, CommandWindowShowsTextMovesItsCursorAndShutsDown)
     Screenshot(moved, "title_moved.png");
     ASSERT_EQ(opened.size(), 320u * 240u);
     ASSERT_EQ(moved.size(), 320u * 240u);
-    // The command window (112, 128, 96 x 64) holds the skin, the cursor and three lines of text.
+    // The command window (128, 148, 64 x 64) holds the skin, the cursor and three lines of text.
     std::set<uint16_t> colours;
-    for (int y = 128; y < 192; ++y)
-        for (int x = 112; x < 208; ++x)
+    for (int y = 148; y < 212; ++y)
+        for (int x = 128; x < 192; ++x)
             colours.insert(opened[static_cast<size_t>(y * 320 + x)]);
     EXPECT_GT(colours.size(), 12u);
     // The cursor moved from the first row to the second.
     auto rowDiffers = [&](int top) {
         for (int y = top; y < top + 16; ++y)
-            for (int x = 112; x < 208; ++x)
+            for (int x = 128; x < 192; ++x)
                 if (opened[static_cast<size_t>(y * 320 + x)] != moved[static_cast<size_t>(y * 320 + x)])
                     return true;
         return false;
     };
-    EXPECT_TRUE(rowDiffers(136));
-    EXPECT_TRUE(rowDiffers(152));
-    EXPECT_FALSE(rowDiffers(168));
+    EXPECT_TRUE(rowDiffers(156));
+    EXPECT_TRUE(rowDiffers(172));
+    EXPECT_FALSE(rowDiffers(188));
     // The end cleared the screen.
     EXPECT_TRUE(std::all_of(host.LastBoard.begin(), host.LastBoard.end(), [](uint16_t p) { return p == 0; }));
 }
