@@ -41,6 +41,8 @@ struct TQengGameHooks {
     std::function<void(TTesselColorControl&)> ApplyScreenTone;
     // The system's enemy-attack sound.
     std::function<void()> PlayEnemyAttackSound;
+    // The party character's screen y (the message window's automatic placement).
+    std::function<int32_t()> PlayerScreenY;
 };
 
 TQengGameHooks& GameHooks();
