@@ -17,6 +17,8 @@
 
 namespace {
 
+const std::string kNoText;
+
 uint8_t SceneCode()
 {
     return GameSystem ? GameSystem->SceneCode : static_cast<uint8_t>(scField);
@@ -125,7 +127,7 @@ void TQenItemWindow::UpdateHelp()
 {
     const int32_t id = CursorIndex < ItemCount ? CurrentItemId() : 0;
     const TQenItemItem* item = id > 0 && DbItem ? DbItem->FindItem(id) : nullptr;
-    HelpWindow->SetText(item ? item->Description : std::string());
+    HelpWindow->SetText(item ? item->Description : kNoText);
 }
 
 void TQenItemWindow::DrawItem(int32_t x, int32_t y, int32_t index)
@@ -276,7 +278,7 @@ void TQenSkillWindow::UpdateHelp()
 {
     const TQenSkillItem* skill =
         CursorIndex < ItemCount && DbSkill ? DbSkill->FindItem(GetSkill(CursorIndex)) : nullptr;
-    HelpWindow->SetText(skill ? skill->Description : std::string());
+    HelpWindow->SetText(skill ? skill->Description : kNoText);
 }
 
 void TQenSkillWindow::DrawItem(int32_t x, int32_t y, int32_t index)
