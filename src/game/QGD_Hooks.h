@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <utility>
 
 class TQengMonster;
 class TTesselColorControl;
@@ -47,6 +48,12 @@ struct TQengGameHooks {
     std::function<void(int32_t, int32_t, int32_t, int32_t)> TransferParty;
     // The save/load scene's mode: true saves, false loads.
     std::function<void(bool)> SetSaveMode;
+    // The party character's screen y (the message window's automatic placement).
+    std::function<int32_t()> PlayerScreenY;
+    // An actor's list of items usable in battle: its length, and the item id and count at
+    // a position.
+    std::function<int32_t(int32_t)> BattleItemCount;
+    std::function<std::pair<int32_t, int32_t>(int32_t, int32_t)> BattleItemAt;
 };
 
 TQengGameHooks& GameHooks();

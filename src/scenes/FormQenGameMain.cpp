@@ -9,7 +9,9 @@
 #include "data/QD_MapTree.h"
 #include "game/QGD_Random.h"
 #include "graphics/MultiInput.h"
+#include "game/QGD_Hooks.h"
 #include "game/QGD_SaveData.h"
+#include "scenes/QS_MessageWindow.h"
 #include "game/QGD_System.h"
 #include "platform/CodePage.h"
 #include "platform/Files.h"
@@ -116,6 +118,14 @@ void TFormQenGameMain::FormShow()
     SaveData = std::make_unique<TQengSaveData>();
     GameSaveData = SaveData.get();
     GameSaveData->Reset();
+    Pool = std::make_unique<TQenMessagePool>();
+    MessagePool = Pool.get();
+    GameHooks().AddMessageLine = [](const std::string& text) {
+        if (MessagePool)
+            MessagePool->Add(text);
+    };
+    Message = std::make_unique<TQenMessageWindow>();
+    MessageWindow = Message.get();
     for (size_t code = 0; code < scSceneCount; ++code) {
         if (code == scTitle)
             SceneObjects[code] = std::make_unique<TQenTitleScene>();
@@ -159,6 +169,10 @@ void TFormQenGameMain::FormDestroy()
     GameSaveData = nullptr;
     SaveData.reset();
     GameHooks().TransferParty = nullptr;
+    MessagePool = nullptr;
+    Pool.reset();
+    MessageWindow = nullptr;
+    Message.reset();
     for (size_t code = 0; code < scSceneCount; ++code) {
         Scenes[code] = nullptr;
         SceneObjects[code].reset();
@@ -204,6 +218,8 @@ void TFormQenGameMain::ResetGame()
     GameDraw->Board->Brightness = 0;
     GameDraw->Present();
     GameSaveData->Reset();
+    MessagePool->Clear();
+    MessageWindow->Hide();
     for (size_t code = 0; code < scDebug; ++code)
         Scenes[code]->Reset();
     while (Services().Host->IsKeyDown(vk::F12))

@@ -11,6 +11,8 @@
 #include "scenes/QS_Scene.h"
 
 class TMultiInput;
+class TQenMessagePool;
+class TQenMessageWindow;
 class TQengSaveData;
 class TQenDataBase;
 class TQenMap;
@@ -65,6 +67,8 @@ private:
     std::unique_ptr<TQenMap> Map;
     std::unique_ptr<TQenDataBase> Data;
     std::unique_ptr<TQengSaveData> SaveData;
+    std::unique_ptr<TQenMessagePool> Pool;
+    std::unique_ptr<TQenMessageWindow> Message;
     std::array<std::unique_ptr<TQenScene>, scSceneCount> SceneObjects;
     bool Destroyed = false;
 };
