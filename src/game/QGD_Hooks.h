@@ -7,6 +7,7 @@
 #include <functional>
 #include <string>
 
+class TQengAnimationTarget;
 class TQengMonster;
 class TTesselColorControl;
 
@@ -41,6 +42,12 @@ struct TQengGameHooks {
     std::function<void(TTesselColorControl&)> ApplyScreenTone;
     // The system's enemy-attack sound.
     std::function<void()> PlayEnemyAttackSound;
+    // The run-time map's scroll in 1/16 pixel.
+    std::function<int32_t()> MapScrollX;
+    std::function<int32_t()> MapScrollY;
+    // The map character an animation plays on: 10001 the party, 10002..10004 the
+    // vehicles, else the map event with that id (raising the missing-event error).
+    std::function<TQengAnimationTarget*(int32_t)> FindAnimationTarget;
 };
 
 TQengGameHooks& GameHooks();
