@@ -71,9 +71,15 @@ void TQengPanorama::LoadFrom(const std::string& name, const std::string& folder)
         return;
     }
     TTesselSheet picture;
+    picture.AutoSize = true;
     picture.LoadFromFile(FindResourceFile(name, folder, PictureExtensions), true);
     Width = picture.Width;
     Height = picture.Height;
+    if (Width <= 0 || Height <= 0) {
+        Width = Height = 0;
+        Sheet->SetSize(0, 0);
+        return;
+    }
     Sheet->SetSize(Width + kCell, Height + kCell);
     Sheet->Palette = picture.Palette;
     Sheet->RebuildPalette();
