@@ -8,6 +8,7 @@
 #include <memory>
 
 #include "FuzzPlatform.h"
+#include "RoundTrip.h"
 #include "data/Folders.h"
 #include "data/QD_DataBase.h"
 #include "game/QGD_Picture.h"
@@ -29,28 +30,6 @@ struct TState {
         GameScreen = &Screen;
     }
 };
-
-template <class T>
-std::vector<uint8_t> Bytes(const T& object)
-{
-    TMemoryStream s;
-    object.SaveToStream(s);
-    return s.Vector();
-}
-
-template <class T>
-void CheckRoundTrip(T& object)
-{
-    const std::vector<uint8_t> written = Bytes(object);
-    TMemoryStream again(written.data(), written.size());
-    try {
-        object.LoadFromStream(again);
-    } catch (const Exception&) {
-        std::abort();  // our own output must read back
-    }
-    if (Bytes(object) != written)
-        std::abort();
-}
 
 }  // namespace
 

@@ -176,7 +176,7 @@ void TQengPictureItem::Move(double x, double y, int32_t magnify, int32_t topTran
         Power = power;
         TargetPower = power;
     }
-    FramesLeft = frames;
+    FramesLeft = std::max(frames, 0);
 }
 
 void TQengPictureItem::Erase()

@@ -124,6 +124,8 @@ void TQengScreen::Clear()
     ShakePower = ShakeSpeed = ShakeX = ShakeY = ShakeFrames = 0;
     ShakeMode = 0;
     AnimationTarget = nullptr;
+    AnimationGraphic->Clear();
+    AnimationGraphic->Animation = nullptr;
     AnimationId = AnimationTargetId = AnimationCounter = 0;
     AnimationRunning = AnimationWholeScreen = false;
     WeatherX = WeatherY = 0;
@@ -346,8 +348,8 @@ void TQengScreen::Update()
     if (ShakeFrames > 0) {
         const int64_t angle = (int64_t{ShakeSpeed} + 2) * ShakeFrames * 4;
         const auto target = static_cast<int32_t>(std::trunc(SinOf(angle) * (2.0 * ShakePower + 1)));
-        const int32_t step = ShakePower * ShakeSpeed / 4 + 1;
-        ShakeX = std::max(ShakeX - step, std::min(ShakeX + step, target));
+        const int64_t step = int64_t{ShakePower} * ShakeSpeed / 4 + 1;
+        ShakeX = static_cast<int32_t>(std::max<int64_t>(ShakeX - step, std::min<int64_t>(ShakeX + step, target)));
         ShakeY = 0;
     } else {
         ShakeX = ShakeY = 0;

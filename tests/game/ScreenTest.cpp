@@ -34,6 +34,15 @@ protected:
         screen->Particles[static_cast<size_t>(i)] = {life, x, y, 0, 0, 0, 0, 0};
     }
 
+    // Reads what the screen saves into another.
+    static void Reload(const TQengScreen& from, TQengScreen& to)
+    {
+        TMemoryStream stream;
+        from.SaveToStream(stream);
+        stream.SetPosition(0);
+        to.LoadFromStream(stream);
+    }
+
     std::unique_ptr<TQengScreen> screen;
 };
 
@@ -201,11 +210,8 @@ TEST_F(ScreenTest, MapAnimationPlaysTwoGameFramesAFrameAndSaves)
     screen->Update();
     screen->Update();
 
-    TMemoryStream stream;
-    screen->SaveToStream(stream);
     TQengScreen loaded;
-    stream.SetPosition(0);
-    loaded.LoadFromStream(stream);
+    Reload(*screen, loaded);
     loaded.RestoreAnimation();
     EXPECT_EQ(loaded.AnimationTarget, &target);
     EXPECT_EQ(loaded.AnimationCounter, 2);
@@ -226,11 +232,8 @@ TEST_F(ScreenTest, SaveRoundTripAndDamagedValues)
     screen->FollowScrollRight(48);
     for (int i = 0; i < 3; ++i)
         screen->Update();
-    TMemoryStream stream;
-    screen->SaveToStream(stream);
     TQengScreen loaded;
-    stream.SetPosition(0);
-    loaded.LoadFromStream(stream);
+    Reload(*screen, loaded);
     EXPECT_DOUBLE_EQ(loaded.TintRed, screen->TintRed);
     EXPECT_EQ(loaded.TintTargetSaturation, 40);
     EXPECT_EQ(loaded.TintFrames, 17);
@@ -250,10 +253,7 @@ TEST_F(ScreenTest, SaveRoundTripAndDamagedValues)
     screen->WeatherX = 99999;
     screen->TintFrames = -5;
     screen->FlashIntensity = NAN;
-    TMemoryStream damaged;
-    screen->SaveToStream(damaged);
-    damaged.SetPosition(0);
-    loaded.LoadFromStream(damaged);
+    Reload(*screen, loaded);
     EXPECT_EQ(loaded.WeatherType, 0);
     EXPECT_EQ(loaded.WeatherStrength, 2);
     EXPECT_EQ(loaded.WeatherX, 99999 % 5120);
