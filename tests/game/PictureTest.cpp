@@ -103,11 +103,18 @@ TEST_F(PictureTest, DrawsAroundItsCentreZoomed)
     TQengScreen screen;
     GameScreen = &screen;
     screen.ShakeX = 3;
+    screen.FlashScreen(31, 0, 0, 20, 5, 0);
+    pictures.GetPicture(1).Red = 49.6;
     board.Clear();
     pictures.DrawAll(board);
     GameScreen = nullptr;
     EXPECT_TRUE(Lit(16, 10));
     EXPECT_FALSE(Lit(7, 10));
+    // It takes its own tone and the screen's flash.
+    const TTesselColorControl& tone = *pictures.GetPicture(1).SheetA->Control2;
+    EXPECT_EQ(tone.ToneRed, 50);
+    EXPECT_EQ(tone.FlashRed, 31);
+    EXPECT_EQ(tone.FlashLevel, 20);
 }
 
 // With the transparent colour the halves take their own transparency.
