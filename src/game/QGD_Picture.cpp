@@ -360,11 +360,8 @@ void TQengPicture::LoadFromStream(TMemoryStream& stream)
         Reset();
         throw;
     }
-    for (int32_t i = Count() - 1; i >= 0; --i) {
-        const int32_t id = GetItem(i)->ID;
-        if (id < 1 || id > PictureCount)
-            DeleteItem(id);
-    }
+    // Pictures of other ids are dropped without renumbering the rest.
+    std::erase_if(Items, [](const auto& item) { return item->ID < 1 || item->ID > PictureCount; });
     for (int32_t id = 1; id <= PictureCount; ++id)
         GetOrAddItem(id);
 }

@@ -189,6 +189,22 @@ TEST_F(PictureTest, SaveRoundTripAndDamagedSaves)
     EXPECT_TRUE(loaded.GetPicture(1).PictureName.empty());
 }
 
+// Pictures of ids outside 1..50 in a save are dropped; the others keep their ids.
+TEST_F(PictureTest, SavedPicturesOfOtherIdsAreDropped)
+{
+    TCatalogOf<TQengPictureItem> saved;
+    for (int32_t id : {0, 1, 51})
+        saved.GetOrAddItem(id)->X = id + 7;
+    TMemoryStream stream;
+    saved.SaveToStream(stream);
+    stream.SetPosition(0);
+    pictures.LoadFromStream(stream);
+    ASSERT_EQ(pictures.Count(), TQengPicture::PictureCount);
+    EXPECT_EQ(pictures.GetItem(0)->ID, 1);
+    EXPECT_DOUBLE_EQ(pictures.GetPicture(1).X, 8);
+    EXPECT_DOUBLE_EQ(pictures.GetPicture(50).X, 0);
+}
+
 TEST_F(PictureTest, MissingPictureFileRaises)
 {
     EXPECT_ANY_THROW(pictures.GetPicture(1).Show("Nowhere", 0, 0, false, 100, 0, 0, false, 100, 100, 100, 100, 0, 0));
