@@ -8,6 +8,7 @@
 #include <memory>
 
 #include "FuzzPlatform.h"
+#include "RoundTrip.h"
 #include "data/Folders.h"
 #include "data/QD_DataBase.h"
 #include "game/QGD_System.h"
@@ -22,33 +23,6 @@ struct TState {
     TQengTeleport Teleport;
     TState() { GameFolder = Platform.Root + "/"; }
 };
-
-std::vector<uint8_t> Bytes(const TCatalogBaseItem& record)
-{
-    TMemoryStream s;
-    record.SaveToStream(s);
-    return s.Vector();
-}
-
-std::vector<uint8_t> Bytes(const TCatalog& list)
-{
-    TMemoryStream s;
-    list.SaveToStream(s);
-    return s.Vector();
-}
-
-template <class T>
-void CheckRoundTrip(T& object, const std::vector<uint8_t>& written)
-{
-    TMemoryStream again(written.data(), written.size());
-    try {
-        object.LoadFromStream(again);
-    } catch (const Exception&) {
-        std::abort();  // our own output must read back
-    }
-    if (Bytes(object) != written)
-        std::abort();
-}
 
 }  // namespace
 
@@ -72,7 +46,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             sum += system.GetVariable(id) & 1;
         if (sum < 0)
             std::abort();
-        CheckRoundTrip(system, Bytes(system));
+        CheckRoundTrip(system);
     } else {
         TQengTeleport& teleport = state->Teleport;
         try {
@@ -82,7 +56,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         }
         if (teleport.Count() < 1 || teleport.GetEscapeTarget()->ID != 0)
             std::abort();
-        CheckRoundTrip(teleport, Bytes(teleport));
+        CheckRoundTrip(teleport);
     }
     return 0;
 }

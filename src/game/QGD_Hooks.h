@@ -8,6 +8,7 @@
 #include <string>
 #include <utility>
 
+class TQengAnimationTarget;
 class TQengMonster;
 class TTesselColorControl;
 
@@ -54,6 +55,12 @@ struct TQengGameHooks {
     // a position.
     std::function<int32_t(int32_t)> BattleItemCount;
     std::function<std::pair<int32_t, int32_t>(int32_t, int32_t)> BattleItemAt;
+    // The run-time map's scroll in 1/16 pixel.
+    std::function<int32_t()> MapScrollX;
+    std::function<int32_t()> MapScrollY;
+    // The map character an animation plays on: 10001 the party, 10002..10004 the
+    // vehicles, else the map event with that id (raising the missing-event error).
+    std::function<TQengAnimationTarget*(int32_t)> FindAnimationTarget;
 };
 
 TQengGameHooks& GameHooks();

@@ -6,6 +6,9 @@
 #include "data/SysUtils.h"
 #include "game/QGD_Hooks.h"
 #include "game/QGD_Monster.h"
+#include "game/QGD_Panorama.h"
+#include "game/QGD_Picture.h"
+#include "game/QGD_Screen.h"
 #include "game/QGD_PartyInfo.h"
 #include "game/QGD_Player.h"
 
@@ -28,6 +31,24 @@ TQengSaveData::TQengSaveData()
     GamePartyInfo = PartyInfo.get();
     Monsters = std::make_unique<TQengMonster>();
     BattleMonsters = Monsters.get();
+    Panorama = std::make_unique<TQengPanorama>();
+    GamePanorama = Panorama.get();
+    Picture = std::make_unique<TQengPicture>();
+    GamePicture = Picture.get();
+    Screen = std::make_unique<TQengScreen>();
+    GameScreen = Screen.get();
+    // The screen's links for the battlers, unless a caller has put its own.
+    TQengGameHooks& hooks = GameHooks();
+    if (!hooks.FlashScreen)
+        hooks.FlashScreen = [](int32_t red, int32_t green, int32_t blue, int32_t level, int32_t frames) {
+            if (GameScreen)
+                GameScreen->FlashScreen(red, green, blue, level, frames, 0);
+        };
+    if (!hooks.ApplyScreenTone)
+        hooks.ApplyScreenTone = [](TTesselColorControl& control) {
+            if (GameScreen)
+                GameScreen->ApplyTone(control);
+        };
 }
 
 TQengSaveData::~TQengSaveData()
@@ -36,6 +57,9 @@ TQengSaveData::~TQengSaveData()
     GameTeleport = nullptr;
     if (SystemGraphic == &System->Graphic)
         SystemGraphic = nullptr;
+    GameScreen = nullptr;
+    GamePicture = nullptr;
+    GamePanorama = nullptr;
     BattleMonsters = nullptr;
     GamePartyInfo = nullptr;
     GamePlayer = nullptr;
@@ -49,6 +73,9 @@ void TQengSaveData::Reset()
     Player->Reset();
     PartyInfo->Clear();
     Monsters->Clear();
+    Panorama->Clear();
+    Picture->Reset();
+    Screen->Clear();
 }
 
 void TQengSaveData::NewGame()

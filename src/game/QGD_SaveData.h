@@ -9,6 +9,9 @@
 class TQengPlayer;
 class TQengPartyInfo;
 class TQengMonster;
+class TQengPanorama;
+class TQengPicture;
+class TQengScreen;
 
 class TQengSaveData {
 public:
@@ -29,6 +32,9 @@ private:
     std::unique_ptr<TQengPlayer> Player;
     std::unique_ptr<TQengPartyInfo> PartyInfo;
     std::unique_ptr<TQengMonster> Monsters;
+    std::unique_ptr<TQengPanorama> Panorama;
+    std::unique_ptr<TQengPicture> Picture;
+    std::unique_ptr<TQengScreen> Screen;
 };
 
 extern TQengSaveData* GameSaveData;

@@ -1,7 +1,11 @@
 #include <gtest/gtest.h>
 
 #include "GameFixture.h"
+#include "game/QGD_Hooks.h"
+#include "game/QGD_Panorama.h"
+#include "game/QGD_Picture.h"
 #include "game/QGD_SaveData.h"
+#include "game/QGD_Screen.h"
 #include "graphics/GR_System.h"
 #include "scenes/QS_Window.h"
 
@@ -38,6 +42,34 @@ TEST_F(SaveData, PublishesTheStateAndTheCursorSoundAndResetsANewGame)
     EXPECT_EQ(GameTeleport, nullptr);
     EXPECT_FALSE(WindowSettings.PlayCursorSound);
     GameSystem = System.get();
+}
+
+}  // namespace
+
+namespace {
+
+// The screen effects, the pictures and the panorama are published with the save data;
+// the battlers' screen links reach the screen unless a caller put its own.
+TEST_F(SaveData, PublishesTheScreenThePicturesAndThePanorama)
+{
+    {
+        TQengSaveData data;
+        ASSERT_NE(GameScreen, nullptr);
+        ASSERT_NE(GamePanorama, nullptr);
+        ASSERT_NE(GamePicture, nullptr);
+        EXPECT_EQ(GamePicture->Count(), TQengPicture::PictureCount);
+        ASSERT_TRUE(GameHooks().FlashScreen);
+        GameHooks().FlashScreen(31, 10, 10, 20, 6);
+        EXPECT_EQ(GameScreen->GetFlashIntensity(), 20);
+        GameScreen->TintScreen(50, 100, 100, 100, 0);
+        data.Reset();
+        EXPECT_EQ(GameScreen->GetTintRed(), 100);
+        EXPECT_EQ(GameScreen->GetFlashIntensity(), 0);
+    }
+    EXPECT_EQ(GameScreen, nullptr);
+    EXPECT_EQ(GamePicture, nullptr);
+    EXPECT_EQ(GamePanorama, nullptr);
+    GameHooks() = {};
 }
 
 }  // namespace
