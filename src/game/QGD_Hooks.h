@@ -8,6 +8,7 @@
 #include <string>
 
 class TQengMonster;
+class TQengEventItem;
 class TTesselColorControl;
 
 struct TQengGameHooks {
@@ -41,6 +42,22 @@ struct TQengGameHooks {
     std::function<void(TTesselColorControl&)> ApplyScreenTone;
     // The system's enemy-attack sound.
     std::function<void()> PlayEnemyAttackSound;
+    // The map interpreter runs a script.
+    std::function<bool()> MapScriptRunning;
+    // A parallel map event's own interpreter: started with its page's script when idle,
+    // then one frame of it.
+    std::function<void(TQengEventItem&)> RunParallelEvent;
+    // A map event changed page: its own interpreter is cleared.
+    std::function<void(TQengEventItem&)> ResetEventScripter;
+    // The save counter of the map the party stood on when the game was saved.
+    std::function<int32_t()> PartyMapSaveCount;
+    // The map scrolled by d (direction 2, 4, 6 or 8): the panorama, the pictures and the
+    // screen effects follow.
+    std::function<void(int32_t, int32_t)> FollowMapScroll;
+    // The panorama takes the map's parameters again, loading its picture when asked.
+    std::function<void(bool)> ApplyPanorama;
+    // The party's camera offsets go back to the centre of the screen.
+    std::function<void()> ResetPartyCamera;
 };
 
 TQengGameHooks& GameHooks();

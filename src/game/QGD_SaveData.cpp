@@ -1,6 +1,9 @@
 #include "game/QGD_SaveData.h"
 
 #include "scenes/QS_Window.h"
+#include "game/QGD_Event.h"
+#include "game/QGD_Hooks.h"
+#include "game/QGD_Map.h"
 #include "game/QGD_Monster.h"
 #include "game/QGD_PartyInfo.h"
 #include "game/QGD_Player.h"
@@ -24,11 +27,19 @@ TQengSaveData::TQengSaveData()
     GamePartyInfo = PartyInfo.get();
     Monsters = std::make_unique<TQengMonster>();
     BattleMonsters = Monsters.get();
+    Map = std::make_unique<TQengMap>();
+    GameMap = Map.get();
+    GameHooks().RefreshEventPages = [] {
+        if (GameMap)
+            GameMap->Events->RefreshPages();
+    };
 }
 
 TQengSaveData::~TQengSaveData()
 {
     WindowSettings.PlayCursorSound = nullptr;
+    GameHooks().RefreshEventPages = nullptr;
+    GameMap = nullptr;
     GameTeleport = nullptr;
     if (SystemGraphic == &System->Graphic)
         SystemGraphic = nullptr;
@@ -45,4 +56,6 @@ void TQengSaveData::Reset()
     Player->Reset();
     PartyInfo->Clear();
     Monsters->Clear();
+    Map->Clear();
+    Map->Events->Clear();
 }

@@ -9,6 +9,7 @@
 class TQengPlayer;
 class TQengPartyInfo;
 class TQengMonster;
+class TQengMap;
 
 class TQengSaveData {
 public:
@@ -27,6 +28,7 @@ private:
     std::unique_ptr<TQengPlayer> Player;
     std::unique_ptr<TQengPartyInfo> PartyInfo;
     std::unique_ptr<TQengMonster> Monsters;
+    std::unique_ptr<TQengMap> Map;
 };
 
 extern TQengSaveData* GameSaveData;
