@@ -10,6 +10,7 @@
 #include "data/QD_Map.h"
 #include "data/QD_MapLayer.h"
 #include "game/QGD_Character.h"
+#include "graphics/GR_CharSet.h"
 #include "game/QGD_Event.h"
 #include "game/QGD_Hooks.h"
 #include "game/QGD_Map.h"
