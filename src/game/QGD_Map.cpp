@@ -89,6 +89,9 @@ void TQengMap::LoadFromStream(TMemoryStream& stream)
         for (auto& entry : *table)
             if (entry >= 144)
                 entry = 0;
+    // A saved chip set override rules passage and drawing alike.
+    if (ChipSetOverride != 0)
+        SetChipSet(ChipSetOverride);
     ApplyPanorama(false);
 }
 
