@@ -12,6 +12,8 @@
 #include "game/QGD_Random.h"
 #include "game/QGD_System.h"
 #include "graphics/GR_CharSet.h"
+#include "graphics/GR_ChipSet.h"
+#include "graphics/TesselSheet.h"
 
 namespace {
 
@@ -572,12 +574,6 @@ void TQengCharacter::Animate()
     }
 }
 
-void TQengCharacter::StoreFacingOf(int32_t direction)
-{
-    Direction = static_cast<uint8_t>(direction);
-    Facing = static_cast<uint8_t>(direction & 3);
-}
-
 void TQengCharacter::RunMoveRoute(const TQenMoveRoute& route, int32_t& index, bool custom)
 {
     if ((custom && !CustomRouteRunning) || route.Count() == 0)
@@ -740,4 +736,50 @@ bool TQengCharacter::RunRouteCommand(const TQenMoveRoute& route, int32_t& index,
     }
     ++index;
     return true;
+}
+
+void TQengCharacter::Draw(TTesselBoard& board)
+{
+    if (!Active || !GameMap)
+        return;
+    int32_t shakeX = 0, shakeY = 0;
+    if (GameHooks().ScreenShake)
+        GameHooks().ScreenShake(shakeX, shakeY);
+    const int32_t x = GetScreenX() + shakeX;
+    const int32_t y = GetScreenY() + shakeY - GetJumpHeight();
+    if (GraphicName.empty()) {
+        TQenChipSetGraphic* chips = GameMap->GetChipSetGraphic();
+        if (!chips)
+            return;
+        chips->SetTransparency(Transparency);
+        chips->DrawTile(board, x - 8, y - 16, 16, 0, 10000 + GraphicIndex, GameSystem ? GameSystem->FrameCount : 0);
+        chips->SetTransparency(0);
+        return;
+    }
+    DrawAt(board, x, y);
+    const int32_t w = GameMap->GetWidth();
+    const int32_t h = GameMap->GetHeight();
+    // A small looping map shows the sprite again on the far side.
+    if (GameMap->IsHorzLoop() && w <= 21) {
+        DrawAt(board, x + 16 * w, y);
+        if (GameMap->IsVertLoop() && h <= 16)
+            DrawAt(board, x + 16 * w, y + 16 * h);
+    }
+    if (GameMap->IsVertLoop() && h <= 16)
+        DrawAt(board, x, y + 16 * h);
+}
+
+void TQengCharacter::DrawAt(TTesselBoard& board, int32_t x, int32_t y)
+{
+    TQenCharSetGraphic* cache = GameMap->GetCharSetCache();
+    if (!cache)
+        return;
+    const int32_t sheetIndex = cache->Acquire(GraphicName);
+    TTesselSheet& sheet = cache->GetSheet(sheetIndex);
+    sheet.Control1->SetFlash(FlashRed, FlashGreen, FlashBlue, static_cast<int32_t>(FlashIntensity + 0.5), true);
+    if (GameHooks().ApplyScreenTone)
+        GameHooks().ApplyScreenTone(*sheet.Control2);
+    cache->Transparency = Transparency;
+    cache->DrawFrame(board, x, y, sheetIndex, GraphicIndex, Facing, Pattern, GetBushDepth());
+    cache->Transparency = 0;
 }

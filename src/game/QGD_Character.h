@@ -11,6 +11,8 @@
 #include "data/Catalog.h"
 #include "data/QD_MoveRoute.h"
 
+class TTesselBoard;
+
 class TQengCharacter : public TCatalogItem {
 public:
     // One cell in move units.
@@ -42,6 +44,7 @@ public:
     virtual void SetGraphic(const std::string& name, int32_t index);
     virtual void SetPosition(int32_t mapId, int32_t x, int32_t y);
     virtual void Update();
+    virtual void Draw(TTesselBoard& board);
 
     void Jump(int32_t x, int32_t y);
     void Flash(int32_t red, int32_t green, int32_t blue, double intensity, int32_t frames);
@@ -115,7 +118,7 @@ public:
     static constexpr int32_t NoLeaveTest = INT32_MAX;
 
 private:
-    void StoreFacingOf(int32_t direction);
+    void DrawAt(TTesselBoard& board, int32_t x, int32_t y);
     bool RunRouteCommand(const TQenMoveRoute& route, int32_t& index, bool custom);
 };
 

@@ -316,6 +316,12 @@ void TQengEventItem::Update()
     TQengCharacter::Update();
 }
 
+void TQengEventItem::Draw(TTesselBoard& board)
+{
+    if (CurrentPage)
+        TQengCharacter::Draw(board);
+}
+
 TQengEventItem* TQengEvent::GetByIndex(int32_t index) const
 {
     TQengEventItem* item = index >= 0 ? GetItem(index) : nullptr;

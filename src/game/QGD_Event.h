@@ -23,6 +23,7 @@ public:
     void DecideMove() override;
     void UpdateFacing() override;
     void Update() override;
+    void Draw(TTesselBoard& board) override;
 
     static bool CompareFails(int32_t op, int32_t a, int32_t b);
     void SelectPage();

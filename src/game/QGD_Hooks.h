@@ -58,6 +58,8 @@ struct TQengGameHooks {
     std::function<void(bool)> ApplyPanorama;
     // The party's camera offsets go back to the centre of the screen.
     std::function<void()> ResetPartyCamera;
+    // The screen shake's offsets in pixels.
+    std::function<void(int32_t&, int32_t&)> ScreenShake;
 };
 
 TQengGameHooks& GameHooks();

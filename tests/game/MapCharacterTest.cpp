@@ -291,3 +291,34 @@ TEST_F(MapCharacterTest, ChunksRoundTrip)
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(MapCharacterTest, SpriteDrawnAtItsCellAndAgainOnASmallLoopingMap)
+{
+    WritePicture("CharSet/Hero.png", 288, 256, [](int32_t x, int32_t) { return static_cast<uint8_t>(1 + x % 200); });
+    TTesselBoard board;
+    board.SetSize(320, 240);
+    Party->SetPosition(1, 2, 3);
+    Party->SetGraphic("Hero", 0);
+    Party->Draw(board);
+    const auto at = [&](int32_t x, int32_t y) { return board.ScanLine(y)[x]; };
+    // Anchored at the bottom centre of its cell: 24x32 from (28, 32).
+    EXPECT_NE(at(40, 50), 0);
+    EXPECT_NE(at(28, 32), 0);
+    EXPECT_EQ(at(27, 50), 0);
+    EXPECT_EQ(at(40, 64), 0);
+    EXPECT_EQ(at(200, 50), 0);
+
+    Resize(10, 8, 2);
+    board.SetSize(320, 240);
+    Party->Draw(board);
+    EXPECT_NE(at(200, 50), 0) << "once more a map width to the right";
+
+    Party->Active = false;
+    board.SetSize(320, 240);
+    Party->Draw(board);
+    EXPECT_EQ(at(40, 50), 0);
+}
+
+}  // namespace

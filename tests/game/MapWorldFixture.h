@@ -11,6 +11,7 @@
 #include "data/QD_MapLayer.h"
 #include "game/QGD_Character.h"
 #include "graphics/GR_CharSet.h"
+#include "graphics/TesselBoard.h"
 #include "game/QGD_Event.h"
 #include "game/QGD_Hooks.h"
 #include "game/QGD_Map.h"
