@@ -149,6 +149,9 @@ void TQengCharacter::LoadFromStream(TMemoryStream& stream)
     Pattern &= 3;
     Transparency = std::clamp(Transparency, 0, 7);
     Remaining = std::clamp(Remaining, 0, CellUnits);
+    // Far beyond any map, so that pixel and scroll arithmetic cannot overflow.
+    for (int32_t* cell : {&X, &Y, &JumpOriginX, &JumpOriginY})
+        *cell = std::clamp(*cell, -MaxCell, MaxCell);
     if (AnimationType > 5)
         AnimationType = 0;
     if (Layer > 2)
@@ -451,10 +454,8 @@ int32_t TQengCharacter::GetScreenX() const
     }
     if (GameMap && GameMap->IsHorzLoop()) {
         const int32_t span = 16 * GameMap->GetWidth();
-        if (span > 0) {
-            while (result < -8) result += span;
-            while (result >= span + 8) result -= span;
-        }
+        if (span > 0)
+            result = ((result + 8) % span + span) % span - 8;
     }
     return result;
 }
@@ -477,10 +478,8 @@ int32_t TQengCharacter::GetScreenY() const
     }
     if (GameMap && GameMap->IsVertLoop()) {
         const int32_t span = 16 * GameMap->GetHeight();
-        if (span > 0) {
-            while (result < 0) result += span;
-            while (result >= span) result -= span;
-        }
+        if (span > 0)
+            result = (result % span + span) % span;
     }
     return result;
 }

@@ -116,6 +116,8 @@ public:
 
     // Passed by Jump as the start x: no leave test.
     static constexpr int32_t NoLeaveTest = INT32_MAX;
+    // Saved cells are kept within this distance of the origin.
+    static constexpr int32_t MaxCell = 100000;
 
 private:
     void DrawAt(TTesselBoard& board, int32_t x, int32_t y);

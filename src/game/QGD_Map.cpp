@@ -215,7 +215,18 @@ bool TQengMap::IsPassable(int32_t x, int32_t y, int32_t directionBit, int32_t ex
 
 int32_t TQengMap::GetCharacterCount() const
 {
-    return static_cast<int32_t>(Events->Count() + 4);
+    int32_t n = Events->Count();
+    for (int32_t i = 0; i < 4; ++i)
+        n += OtherCharacter(i) != nullptr;
+    return n;
+}
+
+TQengCharacter* TQengMap::OtherCharacter(int32_t which) const
+{
+    if (which == 0)
+        return MapParty;
+    TQengCharacter* vehicle = MapVehicles[static_cast<size_t>(which - 1)];
+    return vehicle && MapParty && vehicle->MapId == MapParty->MapId ? vehicle : nullptr;
 }
 
 TQengCharacter* TQengMap::GetCharacter(int32_t index) const
@@ -225,12 +236,10 @@ TQengCharacter* TQengMap::GetCharacter(int32_t index) const
     if (index < Events->Count())
         return Events->GetItem(index);
     index -= Events->Count();
-    if (index == 0)
-        return MapParty;
-    if (index > 3)
-        return nullptr;
-    TQengCharacter* vehicle = MapVehicles[static_cast<size_t>(index - 1)];
-    return vehicle && MapParty && vehicle->MapId == MapParty->MapId ? vehicle : nullptr;
+    for (int32_t i = 0; i < 4; ++i)
+        if (TQengCharacter* c = OtherCharacter(i); c && index-- == 0)
+            return c;
+    return nullptr;
 }
 
 void TQengMap::SetScrollX(int32_t value)

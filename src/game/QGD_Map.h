@@ -98,6 +98,8 @@ public:
     int32_t PanoramaVertSpeed = 0;
 
 private:
+    // 0 the party, 1..3 the vehicles on the party's map; null when absent.
+    TQengCharacter* OtherCharacter(int32_t which) const;
     bool ScrollBy(int32_t dx, int32_t dy, int32_t direction, int32_t d);
     void ApplyPanorama(bool loadPicture) const;
 };

@@ -60,6 +60,7 @@ protected:
     {
         GameHooks() = TQengGameHooks();
         MapParty = nullptr;
+        MapVehicles = {};
         GameMap = nullptr;
         CurrentMap = nullptr;
         Party.reset();

@@ -190,3 +190,27 @@ TEST_F(RunTimeMapTest, LoadBringsThePartysMapIntoPlay)
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(RunTimeMapTest, CharactersAreEventsThenThePartyThenVehiclesOnItsMap)
+{
+    AddFileEvent(5, 1, 1);
+    BuildEvents();
+    TTestWalker boat(0), airship(0);
+    boat.SetPosition(1, 2, 2);
+    airship.SetPosition(7, 2, 2);
+    MapVehicles = {&boat, nullptr, &airship};
+    ASSERT_EQ(Map->GetCharacterCount(), 3);
+    EXPECT_EQ(Map->GetCharacter(0), Map->Events->FindById(5));
+    EXPECT_EQ(Map->GetCharacter(1), Party.get());
+    EXPECT_EQ(Map->GetCharacter(2), &boat);
+    EXPECT_EQ(Map->GetCharacter(3), nullptr);
+    // The boat on the party's map blocks it; the airship elsewhere does not count.
+    Party->SetPosition(1, 2, 1);
+    Party->Step(dirDown);
+    EXPECT_EQ(Party->Y, 1);
+    MapVehicles = {};
+}
+
+}  // namespace
