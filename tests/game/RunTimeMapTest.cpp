@@ -214,3 +214,24 @@ TEST_F(RunTimeMapTest, CharactersAreEventsThenThePartyThenVehiclesOnItsMap)
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(RunTimeMapTest, GeneratedMapIsBuiltAtLoad)
+{
+    File->Generated = true;
+    for (size_t i = 0; i < File->GeneratorTiles.size(); ++i)
+        File->GeneratorTiles[i] = static_cast<uint16_t>(i < 6 ? 5000 + 10 * i : 10001 + i);
+    File->SaveToFile(GameFolder + TQenBaseMapUnit::FileNameOf(4));
+    Party->SetPosition(4, 5, 4);
+    Map->Load(true);
+    ASSERT_TRUE(File->Generated);
+    int32_t changedLower = 0;
+    for (int32_t y = 0; y < File->Height; ++y)
+        for (int32_t x = 0; x < File->Width; ++x) {
+            changedLower += File->LowerLayer->GetTile(x, y) != Floor;
+        }
+    EXPECT_GT(changedLower, 0) << "the saved plain floor was replaced by the generator's";
+}
+
+}  // namespace
