@@ -773,7 +773,10 @@ void TQengCharacter::DrawAt(TTesselBoard& board, int32_t x, int32_t y)
     TQenCharSetGraphic* cache = GameMap->GetCharSetCache();
     if (!cache)
         return;
-    const int32_t sheetIndex = cache->Acquire(GraphicName);
+    // The file is looked up only the first time; later frames find the cached sheet.
+    int32_t sheetIndex = cache->IndexOf(GraphicName);
+    if (sheetIndex < 0)
+        sheetIndex = cache->Acquire(GraphicName);
     TTesselSheet& sheet = cache->GetSheet(sheetIndex);
     sheet.Control1->SetFlash(FlashRed, FlashGreen, FlashBlue, static_cast<int32_t>(FlashIntensity + 0.5), true);
     if (GameHooks().ApplyScreenTone)
