@@ -10,6 +10,7 @@
 
 class TQengAnimationTarget;
 class TQengMonster;
+class TQengEventItem;
 class TTesselColorControl;
 
 struct TQengGameHooks {
@@ -61,6 +62,24 @@ struct TQengGameHooks {
     // The map character an animation plays on: 10001 the party, 10002..10004 the
     // vehicles, else the map event with that id (raising the missing-event error).
     std::function<TQengAnimationTarget*(int32_t)> FindAnimationTarget;
+    // The map interpreter runs a script.
+    std::function<bool()> MapScriptRunning;
+    // A parallel map event's own interpreter: started with its page's script when idle,
+    // then one frame of it.
+    std::function<void(TQengEventItem&)> RunParallelEvent;
+    // A map event changed page: its own interpreter is cleared.
+    std::function<void(TQengEventItem&)> ResetEventScripter;
+    // The save counter of the map the party stood on when the game was saved.
+    std::function<int32_t()> PartyMapSaveCount;
+    // The map scrolled by d (direction 2, 4, 6 or 8): the panorama, the pictures and the
+    // screen effects follow.
+    std::function<void(int32_t, int32_t)> FollowMapScroll;
+    // The panorama takes the map's parameters again, loading its picture when asked.
+    std::function<void(bool)> ApplyPanorama;
+    // The party's camera offsets go back to the centre of the screen.
+    std::function<void()> ResetPartyCamera;
+    // The screen shake's offsets in pixels.
+    std::function<void(int32_t&, int32_t&)> ScreenShake;
 };
 
 TQengGameHooks& GameHooks();

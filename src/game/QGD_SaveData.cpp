@@ -5,6 +5,8 @@
 #include "data/QD_MapTree.h"
 #include "data/SysUtils.h"
 #include "game/QGD_Hooks.h"
+#include "game/QGD_Event.h"
+#include "game/QGD_Map.h"
 #include "game/QGD_Monster.h"
 #include "game/QGD_Panorama.h"
 #include "game/QGD_Picture.h"
@@ -49,11 +51,19 @@ TQengSaveData::TQengSaveData()
             if (GameScreen)
                 GameScreen->ApplyTone(control);
         };
+    Map = std::make_unique<TQengMap>();
+    GameMap = Map.get();
+    GameHooks().RefreshEventPages = [] {
+        if (GameMap)
+            GameMap->Events->RefreshPages();
+    };
 }
 
 TQengSaveData::~TQengSaveData()
 {
     WindowSettings.PlayCursorSound = nullptr;
+    GameHooks().RefreshEventPages = nullptr;
+    GameMap = nullptr;
     GameTeleport = nullptr;
     if (SystemGraphic == &System->Graphic)
         SystemGraphic = nullptr;
@@ -76,6 +86,8 @@ void TQengSaveData::Reset()
     Panorama->Clear();
     Picture->Reset();
     Screen->Clear();
+    Map->Clear();
+    Map->Events->Clear();
 }
 
 void TQengSaveData::NewGame()

@@ -12,6 +12,7 @@ class TQengMonster;
 class TQengPanorama;
 class TQengPicture;
 class TQengScreen;
+class TQengMap;
 
 class TQengSaveData {
 public:
@@ -35,6 +36,7 @@ private:
     std::unique_ptr<TQengPanorama> Panorama;
     std::unique_ptr<TQengPicture> Picture;
     std::unique_ptr<TQengScreen> Screen;
+    std::unique_ptr<TQengMap> Map;
 };
 
 extern TQengSaveData* GameSaveData;

@@ -1,0 +1,237 @@
+#include <gtest/gtest.h>
+
+#include "MapWorldFixture.h"
+
+namespace {
+
+class RunTimeMapTest : public MapWorldFixture {};
+
+TEST_F(RunTimeMapTest, PassageOfLowerAndUpperTiles)
+{
+    TQenChipSetItem* chips = DbChipSet->FindItem(1);
+    chips->LowerPassage[6] = 0x00;  // autotile group 0: no side, no wall edge
+    struct Case {
+        int32_t lower, upper, bit;
+        bool passable;
+    };
+    const Case cases[] = {
+        {Floor, Empty, 0, true},  {Floor, Empty, 4, true},   {Floor, Wall, 2, false},  {Floor, Wall, 4, false},
+        {Rock, Empty, 1, true},   // upper not above: it decides
+        {Rock, Roof, 1, false},   {Rock, Roof, 4, false},    {Floor, Roof, 3, true},
+        {Floor, LeftOnly, 1, true}, {Floor, LeftOnly, 2, false}, {Floor, LeftOnly, 4, true},
+        {Floor, Empty, 8, false},
+        // A marked shape without the wall-edge flag does not pass.
+        {4020, Roof, 0, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.lower << " " << c.upper << " bit " << c.bit);
+        File->LowerLayer->SetTile(1, 1, c.lower);
+        File->UpperLayer->SetTile(1, 1, c.upper);
+        EXPECT_EQ(Map->IsPassable(1, 1, c.bit, 0), c.passable);
+    }
+    chips->LowerPassage[7] = 0x20;  // autotile group 1: 4050..4099
+    File->UpperLayer->SetTile(1, 1, Roof);
+    File->LowerLayer->SetTile(1, 1, 4050 + 20);
+    EXPECT_TRUE(Map->IsPassable(1, 1, 0, 0));
+    File->LowerLayer->SetTile(1, 1, 4050 + 19);
+    EXPECT_FALSE(Map->IsPassable(1, 1, 0, 0));
+}
+
+TEST_F(RunTimeMapTest, TileEventStandsInForTheUpperTile)
+{
+    TQenEventItem& e = AddFileEvent(1, 3, 3);
+    Page(e, 1).Layer = 0;
+    Page(e, 1).GraphicIndex = 1;  // the wall chip
+    BuildEvents();
+    EXPECT_EQ(Map->GetEventTileAt(3, 3, 0), Wall);
+    EXPECT_FALSE(Map->IsPassable(3, 3, 4, 0));
+    EXPECT_TRUE(Map->IsPassable(3, 3, 4, 1)) << "its own id is excluded";
+    Party->SetPosition(1, 3, 2);
+    Party->Step(dirDown);
+    EXPECT_EQ(Party->Y, 2);
+    // An above tile as the event's graphic leaves the map's upper tile in charge.
+    Map->Events->FindById(1)->GraphicIndex = 2;
+    EXPECT_TRUE(Map->IsPassable(3, 3, 4, 0));
+    EXPECT_EQ(Map->FindEventAt(3, 3), 1);
+    EXPECT_EQ(Map->FindEventAt(4, 3), 0);
+}
+
+TEST_F(RunTimeMapTest, ScrollingClampsOrWraps)
+{
+    std::vector<std::pair<int32_t, int32_t>> followed;
+    GameHooks().FollowMapScroll = [&](int32_t direction, int32_t d) { followed.emplace_back(direction, d); };
+    Resize(20, 15, 0);
+    EXPECT_FALSE(Map->ScrollRight(16));
+    EXPECT_FALSE(Map->ScrollDown(16));
+    EXPECT_TRUE(followed.empty());
+
+    Resize(40, 30, 0);
+    Map->SetScrollX(99999);
+    EXPECT_EQ(Map->ScrollX, 5120);
+    Map->SetScrollY(-5);
+    EXPECT_EQ(Map->ScrollY, 0);
+    EXPECT_TRUE(Map->ScrollUp(0) == false);
+    EXPECT_TRUE(Map->ScrollLeft(16));
+    EXPECT_EQ(Map->ScrollX, 5104);
+    EXPECT_FALSE(Map->ScrollUp(16));
+    ASSERT_EQ(followed.size(), 1u);
+    EXPECT_EQ(followed[0], std::make_pair(4, 16));
+
+    Resize(30, 20, 3);
+    Map->SetScrollX(-256);
+    EXPECT_EQ(Map->ScrollX, 256 * 29);
+    Map->SetScrollY(256 * 20 + 3);
+    EXPECT_EQ(Map->ScrollY, 3);
+    EXPECT_TRUE(Map->IsValidCell(-5, 99));
+    EXPECT_EQ(Map->WrapX(-1), 29);
+    EXPECT_EQ(Map->WrapY(41), 1);
+    Resize(10, 8, 0);
+    EXPECT_FALSE(Map->IsValidCell(10, 0));
+    EXPECT_EQ(Map->WrapX(-1), -1);
+}
+
+TEST_F(RunTimeMapTest, SubstitutionsAndOverrides)
+{
+    Map->ReplaceTile(0, 3, 7);
+    Map->ReplaceTile(0, 7, 9);
+    EXPECT_EQ(Map->LowerSubstitution[3], 9);
+    EXPECT_EQ(Map->LowerSubstitution[7], 9);
+    File->LowerLayer->SetTile(2, 2, 5003);
+    EXPECT_EQ(Map->GetLowerTile(2, 2), 5009);
+    Map->ReplaceTile(1, 0, 1);
+    EXPECT_EQ(Map->GetUpperTile(2, 2), Wall);
+    EXPECT_FALSE(Map->IsPassable(2, 2, 4, 0));
+    Map->ReplaceTile(1, 1, 200);  // out of the table: ignored
+    EXPECT_EQ(Map->UpperSubstitution[0], 1);
+
+    MapTree = nullptr;
+    EXPECT_EQ(Map->GetEncounterSteps(), 0);
+    Map->SetEncounterSteps(12);
+    EXPECT_EQ(Map->GetEncounterSteps(), 12);
+
+    File->PanoramaUsed = true;
+    File->PanoramaName = "Sky";
+    File->PanoramaSpeedX = 3;
+    EXPECT_TRUE(Map->HasPanorama());
+    EXPECT_EQ(Map->GetPanoramaName(), "Sky");
+    EXPECT_EQ(Map->GetPanoramaHorzSpeed(), 3);
+    std::vector<bool> loads;
+    GameHooks().ApplyPanorama = [&](bool load) { loads.push_back(load); };
+    Map->SetPanoramaHorzSpeed(-2);
+    EXPECT_EQ(Map->GetPanoramaHorzSpeed(), 3) << "overrides count only once named";
+    Map->SetPanoramaName("Sea");
+    Map->SetPanoramaName("Sea");
+    EXPECT_EQ(Map->GetPanoramaName(), "Sea");
+    EXPECT_EQ(Map->GetPanoramaHorzSpeed(), -2);
+    EXPECT_EQ(loads, (std::vector<bool>{true, false}));
+}
+
+TEST_F(RunTimeMapTest, ChunksRoundTrip)
+{
+    AddFileEvent(2, 1, 1);
+    BuildEvents();
+    Map->Events->FindById(2)->SetPosition(1, 5, 6);
+    Map->ScrollX = 300;
+    Map->SetEncounterSteps(40);
+    Map->ChipSetOverride = 3;
+    Map->ReplaceTile(1, 4, 8);
+    Map->PanoramaNameOverride = "Sea";
+    Map->PanoramaVertSpeed = -4;
+    TMemoryStream stream;
+    Map->SaveToStream(stream);
+
+    TQengMap copy;
+    stream.SetPosition(0);
+    copy.LoadFromStream(stream);
+    TMemoryStream again;
+    copy.SaveToStream(again);
+    EXPECT_EQ(stream.Vector(), again.Vector());
+    EXPECT_EQ(copy.Events->FindById(2)->X, 5);
+    EXPECT_EQ(copy.UpperSubstitution[4], 8);
+    EXPECT_EQ(copy.GetEncounterSteps(), 40);
+
+    // A cut save is a read error, not a crash.
+    std::vector<uint8_t> cut(stream.Vector().begin(), stream.Vector().begin() + stream.Size() / 2);
+    TMemoryStream damaged;
+    damaged.WriteBuffer(cut.data(), cut.size());
+    damaged.SetPosition(0);
+    EXPECT_THROW(copy.LoadFromStream(damaged), EReadError);
+}
+
+TEST_F(RunTimeMapTest, LoadBringsThePartysMapIntoPlay)
+{
+    AddFileEvent(3, 2, 4);
+    AddFileEvent(1, 6, 1);
+    File->ChipSet = 1;
+    File->Width = 40;
+    File->Height = 30;
+    File->LowerLayer->SetSize(40, 30);
+    File->UpperLayer->SetSize(40, 30);
+    File->SaveToFile(GameFolder + TQenBaseMapUnit::FileNameOf(2));
+    File->Clear();
+
+    Party->SetPosition(0, 0, 0);
+    EXPECT_THROW(Map->Load(true), Exception);
+    bool refreshed = false;
+    GameHooks().RefreshPartyGraphic = [&] { refreshed = true; };
+    Party->SetPosition(2, 25, 1);
+    Map->ScrollY = 77;
+    Map->Load(true);
+    EXPECT_EQ(File->Width, 40);
+    EXPECT_TRUE(refreshed);
+    EXPECT_EQ(Map->ScrollX, 256 * 25 - 2304);
+    EXPECT_EQ(Map->ScrollY, 0);
+    ASSERT_EQ(Map->Events->Count(), 2);
+    EXPECT_EQ(Map->Events->GetByIndex(0)->ID, 1);
+    EXPECT_EQ(Map->Events->FindById(3)->X, 2);
+    EXPECT_EQ(Map->Events->FindById(3)->MapId, 2);
+    EXPECT_EQ(Map->ChipSet, DbChipSet->FindItem(1));
+    EXPECT_TRUE(Map->GetCharSetCache()->Transparent);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(RunTimeMapTest, CharactersAreEventsThenThePartyThenVehiclesOnItsMap)
+{
+    AddFileEvent(5, 1, 1);
+    BuildEvents();
+    TTestWalker boat(0), airship(0);
+    boat.SetPosition(1, 2, 2);
+    airship.SetPosition(7, 2, 2);
+    MapVehicles = {&boat, nullptr, &airship};
+    ASSERT_EQ(Map->GetCharacterCount(), 3);
+    EXPECT_EQ(Map->GetCharacter(0), Map->Events->FindById(5));
+    EXPECT_EQ(Map->GetCharacter(1), Party.get());
+    EXPECT_EQ(Map->GetCharacter(2), &boat);
+    EXPECT_EQ(Map->GetCharacter(3), nullptr);
+    // The boat on the party's map blocks it; the airship elsewhere does not count.
+    Party->SetPosition(1, 2, 1);
+    Party->Step(dirDown);
+    EXPECT_EQ(Party->Y, 1);
+    MapVehicles = {};
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(RunTimeMapTest, GeneratedMapIsBuiltAtLoad)
+{
+    File->Generated = true;
+    for (size_t i = 0; i < File->GeneratorTiles.size(); ++i)
+        File->GeneratorTiles[i] = static_cast<uint16_t>(i < 6 ? 5000 + 10 * i : 10001 + i);
+    File->SaveToFile(GameFolder + TQenBaseMapUnit::FileNameOf(4));
+    Party->SetPosition(4, 5, 4);
+    Map->Load(true);
+    ASSERT_TRUE(File->Generated);
+    int32_t changedLower = 0;
+    for (int32_t y = 0; y < File->Height; ++y)
+        for (int32_t x = 0; x < File->Width; ++x) {
+            changedLower += File->LowerLayer->GetTile(x, y) != Floor;
+        }
+    EXPECT_GT(changedLower, 0) << "the saved plain floor was replaced by the generator's";
+}
+
+}  // namespace
