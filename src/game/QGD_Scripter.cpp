@@ -486,12 +486,10 @@ int32_t TQengBaseScripter::PollKey(bool triggered) const
 
 void TQengBaseScripter::SkipToSameIndent(TQengScriptData& frame, const TQenEventScriptLine& line)
 {
-    // The end line at indent 0 stops any search.
-    while (const TQenEventScriptLine* next = frame.Commands.GetLine(frame.NextLine)) {
-        if (next->Indent == line.Indent || next->Code == cmEnd)
-            return;
+    // The list's own end line stops any search.
+    const int32_t last = frame.Commands.Count() - 1;
+    while (frame.NextLine < last && frame.Commands.GetLine(frame.NextLine)->Indent != line.Indent)
         ++frame.NextLine;
-    }
 }
 
 bool TQengBaseScripter::ExecuteNext()
