@@ -7,6 +7,7 @@
 #include "data/QD_DataBase.h"
 #include "data/QD_Event.h"
 #include "data/QD_Map.h"
+#include "data/QD_MonGroup.h"
 #include "game/QGD_Hooks.h"
 #include "game/QGD_Monster.h"
 #include "game/QGD_PartyInfo.h"
@@ -496,8 +497,10 @@ bool TQengBaseScripter::ExecuteNext()
 {
     if (EndOnEscape) {
         EndOnEscape = false;
-        // The battle's result lives in the battle scene, which reports an escape by ending
-        // the frame itself.
+        if (ScriptHooks().LastBattleResult && ScriptHooks().LastBattleResult() == 1) {
+            EndScript();
+            return false;
+        }
     }
     if (MovementWait) {
         if (ScriptHooks().MoveRoutesRunning && ScriptHooks().MoveRoutesRunning())
@@ -720,18 +723,52 @@ void TQengBaseScripter::CmdItems(const TQenEventScriptLine& line)
     Refresh();
 }
 
+void RebuildReadyList(std::array<int32_t, 5>& list, const std::array<int32_t, 5>& actorIds)
+{
+    size_t k = 0;
+    list.fill(-1);
+    for (const int32_t id : actorIds) {
+        if (id < 0 || !GamePartyInfo->HasMember(id))
+            continue;
+        for (int32_t i = 0; i < GamePartyInfo->MemberCount; ++i)
+            if (GamePartyInfo->GetMemberId(i) == id) {
+                list[k++] = i;
+                break;
+            }
+    }
+}
+
 void TQengBaseScripter::CmdPartyMember(const TQenEventScriptLine& line)
 {
+    const TQengScriptHooks& hooks = ScriptHooks();
+    std::array<int32_t, 5>* ready = hooks.BattleReadyList ? hooks.BattleReadyList() : nullptr;
+    std::array<int32_t, 5> remembered{};
+    remembered.fill(-1);
+    if (ready)
+        for (size_t i = 0; i < remembered.size(); ++i)
+            if ((*ready)[i] >= 0 && (*ready)[i] < GamePartyInfo->MemberCount)
+                remembered[i] = GamePartyInfo->GetMemberId((*ready)[i]);
+    const int32_t before = GamePartyInfo->MemberCount;
     const int32_t actor = line.GetParam(1) == 0 ? line.GetParam(2) : Var(line.GetParam(2));
-    if (line.GetParam(0) == 0)
+    const bool inBattle = GameSystem->SceneCode == 2;
+    if (line.GetParam(0) == 0) {
         GamePartyInfo->AddMember(actor);
-    else if (line.GetParam(0) == 1)
+        if (inBattle && hooks.BattlePartyChanged)
+            hooks.BattlePartyChanged(true);
+    } else if (line.GetParam(0) == 1) {
         GamePartyInfo->RemoveMember(actor);
+    }
     if (GameHooks().RefreshPartyGraphic)
         GameHooks().RefreshPartyGraphic();
     Refresh();
-    if (GameSystem->SceneCode == 0 && ScriptHooks().CheckGameOver)
-        ScriptHooks().CheckGameOver();
+    if (GameSystem->SceneCode == 0 && hooks.CheckGameOver)
+        hooks.CheckGameOver();
+    if (inBattle && GamePartyInfo->MemberCount < before) {
+        if (ready)
+            RebuildReadyList(*ready, remembered);
+        if (hooks.BattlePartyChanged)
+            hooks.BattlePartyChanged(false);
+    }
 }
 
 // --- flow commands ---
@@ -952,5 +989,86 @@ void TQengBattleScripter::RunBattleFrame()
             return;
         if (!ExecuteNext())
             return;
+    }
+}
+
+namespace {
+
+bool HpPercentWithin(const TQengUnitItem& unit, int32_t low, int32_t high)
+{
+    const int32_t maxHp = unit.GetMaxHp();
+    const int64_t percent = maxHp > 0 ? int64_t{unit.Hp} * 100 / maxHp : 0;
+    return percent >= low && percent <= high;
+}
+
+bool PageMatches(const TQenBattleEventTrigger& t, const TQengUnitItem* battler)
+{
+    using T = TQenBattleEventTrigger;
+    const auto& v = t.Values;
+    const uint16_t f = t.Flags;
+    if ((f & T::trgSwitchA) && !GameSystem->GetSwitch(v[T::SwitchA]))
+        return false;
+    if ((f & T::trgSwitchB) && !GameSystem->GetSwitch(v[T::SwitchB]))
+        return false;
+    if ((f & T::trgVariable) && GameSystem->GetVariable(v[T::VariableID]) < v[T::VariableValue])
+        return false;
+    if ((f & T::trgPartyTurn) && !GamePartyInfo->TurnMatches(v[T::PartyTurnA], v[T::PartyTurnB]))
+        return false;
+    if (f & T::trgFatigue) {
+        const int32_t fatigue = GamePartyInfo->GetDamagePercent();
+        if (fatigue < v[T::FatigueMin] || fatigue > v[T::FatigueMax])
+            return false;
+    }
+    if (f & T::trgEnemyHP) {
+        const TQengMonsterItem* enemy = BattleMonsters ? BattleMonsters->GetMonster(v[T::EnemyHPIndex]) : nullptr;
+        if (!battler || !enemy || !HpPercentWithin(*enemy, v[T::EnemyHPMin], v[T::EnemyHPMax]))
+            return false;
+    }
+    if (f & T::trgHeroHP) {
+        const int32_t hero = v[T::HeroHPActor];
+        if (!battler || !GamePartyInfo->HasMember(hero)
+            || !HpPercentWithin(*GamePlayer->GetActor(hero), v[T::HeroHPMin], v[T::HeroHPMax]))
+            return false;
+    }
+    if (f & T::trgEnemyTurn) {
+        const TQengMonsterItem* enemy = BattleMonsters ? BattleMonsters->GetMonster(v[T::EnemyTurnIndex]) : nullptr;
+        if (!enemy || (battler && battler != enemy) || !enemy->MatchesTurn(v[T::EnemyTurnA], v[T::EnemyTurnB]))
+            return false;
+    }
+    if (f & T::trgHeroTurn) {
+        const TQengPlayerItem* hero = GamePlayer->GetActor(v[T::HeroTurnActor]);
+        if ((battler && battler != hero) || !hero->MatchesTurn(v[T::HeroTurnA], v[T::HeroTurnB]))
+            return false;
+    }
+    if (f & T::trgHeroCommand) {
+        const int32_t hero = v[T::HeroCommandActor];
+        if (!battler || battler != GamePlayer->GetActor(hero) || !ScriptHooks().HeroLastCommand
+            || ScriptHooks().HeroLastCommand(hero) != v[T::HeroCommandID])
+            return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+void TQengBattleScripter::StartMatchingPage(int32_t troopId, int32_t mode, const TQengUnitItem* battler)
+{
+    using T = TQenBattleEventTrigger;
+    const TQenMonGroupItem& troop = *DbMonGroup->GetItemByID(troopId);
+    const int32_t n = std::min(troop.Pages->Count(), PageCount);
+    for (int32_t id = 1; id <= n; ++id) {
+        const TQenBattleEventPageItem* page = troop.Pages->FindItem(id);
+        if (PageRun[static_cast<size_t>(id - 1)] || !page || page->Trigger->Flags == 0)
+            continue;
+        const uint16_t f = page->Trigger->Flags;
+        if (mode == 1 && !(f & (T::trgPartyTurn | T::trgEnemyTurn | T::trgHeroTurn | T::trgHeroCommand)))
+            continue;
+        if (mode == 2 && !(f & (T::trgSwitchA | T::trgSwitchB | T::trgVariable | T::trgFatigue | T::trgEnemyHP | T::trgHeroHP)))
+            continue;
+        if (!PageMatches(*page->Trigger, battler))
+            continue;
+        PushFrame(page->Lines, 0);
+        PageRun[static_cast<size_t>(id - 1)] = 1;
+        return;
     }
 }

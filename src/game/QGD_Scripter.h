@@ -46,6 +46,7 @@ public:
 // Links to the parts of the game the interpreter drives that live elsewhere (map events
 // and characters, the message window, the scenes). Unset links answer neutrally.
 class TQengBaseScripter;
+class TQengUnitItem;
 
 struct TQengScriptHooks {
     // The message window is shown (in any state); closing and its continuation flag on.
@@ -77,6 +78,15 @@ struct TQengScriptHooks {
     std::function<bool(TQengBaseScripter&)> ShowPooledMessages;
     std::function<void(TQengBaseScripter&)> StartPendingEvents;
     std::function<bool()> PartyBusy;
+    // The result the last battle wrote (0 victory, 1 escape, 2 defeat, 3 ended).
+    std::function<int32_t()> LastBattleResult;
+    // The battle command a hero chose last (its LastCommand), by actor id.
+    std::function<int32_t(int32_t)> HeroLastCommand;
+    // In battle: the battle scene's ready list (party indices, -1 empty), and what it
+    // does once the party changed (relayout on an add; on a loss the status window set up
+    // again and the command selection restarted).
+    std::function<std::array<int32_t, 5>*()> BattleReadyList;
+    std::function<void(bool added)> BattlePartyChanged;
     // A command whose handler lives in a piece not built yet: it is skipped, and reported.
     std::function<void(int32_t code)> CommandNotAvailable;
 };
@@ -168,6 +178,9 @@ public:
     void EndScript() override;
     void RunBattleFrame();
     void ClearPageFlags() { PageRun.fill(0); }
+    // Pushes the first battle event page of the troop that has not run and whose
+    // conditions hold; mode 1 takes only turn and command pages, mode 2 only the others.
+    void StartMatchingPage(int32_t troopId, int32_t mode, const TQengUnitItem* battler);
 
     std::array<uint8_t, PageCount> PageRun{};
 };
@@ -177,4 +190,8 @@ extern TQengBattleScripter* BattleScripter;
 
 // The value a variable operation stores: 64-bit arithmetic, a zero divisor taken as 1,
 // clamped to -9999999 .. 9999999.
+// The ready list after the party shrank: the remembered actor ids in their order, each
+// still in the party written as its new index, the others dropped, the rest -1.
+void RebuildReadyList(std::array<int32_t, 5>& list, const std::array<int32_t, 5>& actorIds);
+
 int32_t ApplyVariableOperation(int32_t value, int32_t operation, int32_t operand);

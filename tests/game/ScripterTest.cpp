@@ -4,6 +4,8 @@
 
 #include "BattlerFixture.h"
 #include "data/QD_ChipSet.h"
+#include "data/QD_MonGroup.h"
+#include "game/QGD_Player.h"
 #include "game/QGD_PartyInfo.h"
 #include "game/QGD_Scripter.h"
 
@@ -419,6 +421,59 @@ TEST_F(ScripterTest, SaveAndLoadKeepsFramesAndWaits)
     t.LoadFromStream(stream);
     EXPECT_FALSE(t.IsRunning());
     EXPECT_EQ(t.WaitCounter, 0);
+}
+
+TEST_F(ScripterTest, BattlePagesStartByTheirConditions)
+{
+    using T = TQenBattleEventTrigger;
+    TQenMonGroupItem& troop = *DbMonGroup->GetOrAddItem(1);
+    auto page = [&](int32_t id, uint16_t flags, int32_t marker) -> T& {
+        TQenBattleEventPageItem& p = *troop.Pages->GetOrAddItem(id);
+        p.Trigger->Flags = flags;
+        p.Lines = Script({SetVar(1, marker)});
+        return *p.Trigger;
+    };
+    page(1, 0, 1);                                 // no conditions: never
+    page(2, T::trgSwitchA, 2).Values[T::SwitchA] = 5;
+    T& turn = page(3, T::trgPartyTurn, 3);
+    turn.Values[T::PartyTurnA] = 2;
+    turn.Values[T::PartyTurnB] = 1;
+    page(4, T::trgHeroHP, 4).Values[T::HeroHPActor] = 1;
+
+    TQengBattleScripter s;
+    auto start = [&](int32_t mode, const TQengUnitItem* battler) {
+        GameSystem->SetVariable(1, 0);
+        s.StartMatchingPage(1, mode, battler);
+        while (s.IsRunning() && s.ExecuteNext()) {
+        }
+        return Var(1);
+    };
+    EXPECT_EQ(start(0, nullptr), 0);  // the hero-HP page wants a battler
+    GamePartyInfo->CountTurn();
+    EXPECT_EQ(start(2, nullptr), 0);  // mode 2 takes no turn page
+    EXPECT_EQ(start(1, nullptr), 3);  // turn 1 of 1, 3, 5...
+    EXPECT_EQ(start(1, nullptr), 0);  // already run
+    s.ClearPageFlags();
+    GamePartyInfo->CountTurn();
+    EXPECT_EQ(start(1, nullptr), 0);  // turn 2
+    GameSystem->SetSwitch(5, 1);
+    EXPECT_EQ(start(0, nullptr), 2);
+    EXPECT_EQ(start(0, GamePlayer->GetActor(1)), 4);
+    EXPECT_THROW(s.StartMatchingPage(2, 0, nullptr), Exception);
+}
+
+TEST_F(ScripterTest, RemovingTheLeaderInBattleKeepsTheReadyOrder)
+{
+    GamePartyInfo->AddMember(2);
+    GamePartyInfo->AddMember(3);
+    std::array<int32_t, 5> ready{2, 0, 1, -1, -1};  // actors 3, 1, 2
+    ScriptHooks().BattleReadyList = [&] { return &ready; };
+    int32_t losses = 0;
+    ScriptHooks().BattlePartyChanged = [&](bool added) { losses += !added; };
+    SetScene(2);
+    Run(Script({{10330, 0, {1, 0, 1}}}));
+    EXPECT_EQ(ready, (std::array<int32_t, 5>{1, 0, -1, -1, -1}));  // actors 3, 2 at their new places
+    EXPECT_EQ(losses, 1);
 }
 
 }  // namespace
