@@ -6,6 +6,7 @@
 #include "data/QD_ChipSet.h"
 #include "data/QD_DataBase.h"
 #include "data/QD_Event.h"
+#include "data/QD_Item.h"
 #include "data/QD_Map.h"
 #include "data/QD_MonGroup.h"
 #include "game/QGD_Hooks.h"
@@ -75,10 +76,8 @@ bool IsElsewhere(int32_t code)
     default:
         break;
     }
-    if (code >= 10410 && code <= 10640)
-        return true;  // actors
-    if (code == cmRepeat || code == cmClass || code == cmBattleCommands)
-        return true;
+    if (code == cmRepeat)
+        return true;  // the battle's repeated strikes
     if ((code >= 10650 && code <= 10690) || (code >= 10810 && code <= 11960 && code != cmWait && code != cmKeyInput))
         return true;  // system, map, screen, picture and audio
     if (code >= 13110 && code <= 13410)
@@ -575,6 +574,11 @@ void TQengBaseScripter::Dispatch(TQengScriptData& frame, const TQenEventScriptLi
     case cmWait: CmdWait(line); return;
     case cmKeyInput: CmdKeyInput(line); return;
     case cmWaitMovement: MovementWait = true; return;
+    case 10410: case 10420: case 10430: case 10440: case 10450: case 10460: case 10470: case 10480:
+    case 10490: case 10500: case cmClass: case cmBattleCommands:
+        CmdActor(line);
+        return;
+    case 10610: case 10620: case 10630: case 10640: CmdActorLooks(line); return;
     default: break;
     }
     if (IsElsewhere(line.Code) && ScriptHooks().CommandNotAvailable)
@@ -768,6 +772,167 @@ void TQengBaseScripter::CmdPartyMember(const TQenEventScriptLine& line)
             RebuildReadyList(*ready, remembered);
         if (hooks.BattlePartyChanged)
             hooks.BattlePartyChanged(false);
+    }
+}
+
+// --- actor commands ---
+
+template <class F>
+void TQengBaseScripter::ExecForTargetHeroes(const TQenEventScriptLine& line, F&& f)
+{
+    if (line.GetParam(0) == 0 && GamePartyInfo->MemberCount == 0)
+        return;
+    switch (line.GetParam(0)) {
+    case 0:
+        // A handler may change the party (a death does not, but stay safe): ids first.
+        {
+            std::array<int32_t, 4> ids{};
+            const int32_t n = std::min<int32_t>(GamePartyInfo->MemberCount, 4);
+            for (int32_t i = 0; i < n; ++i)
+                ids[static_cast<size_t>(i)] = GamePartyInfo->GetMemberId(i);
+            for (int32_t i = 0; i < n; ++i)
+                f(*GamePlayer->GetActor(ids[static_cast<size_t>(i)]));
+        }
+        break;
+    case 1: f(*GamePlayer->GetActor(line.GetParam(1))); break;
+    default: f(*GamePlayer->GetActor(Var(line.GetParam(1)))); break;
+    }
+    if (GameSystem->SceneCode == 0 && ScriptHooks().CheckGameOver)
+        ScriptHooks().CheckGameOver();
+}
+
+void TQengBaseScripter::CmdActor(const TQenEventScriptLine& line)
+{
+    const int32_t p2 = line.GetParam(2), p3 = line.GetParam(3), p5 = line.GetParam(5);
+    const bool gain = p2 == 0;
+    ExecForTargetHeroes(line, [&](TQengPlayerItem& actor) {
+        switch (line.Code) {
+        case 10410: {
+            const int32_t n = ByVariable(line, 3, 4);
+            if (gain)
+                actor.GainExp(n, p5 != 0);
+            else if (p2 == 1)
+                actor.LoseExp(n);
+            break;
+        }
+        case 10420: {
+            const int32_t n = ByVariable(line, 3, 4);
+            if (gain)
+                actor.RaiseLevel(n, p5 != 0);
+            else if (p2 == 1)
+                actor.LowerLevel(n);
+            break;
+        }
+        case 10430: {
+            const int32_t n = ByVariable(line, 4, 5);
+            if (gain)
+                actor.ChangeParameterBonus(p3, n);
+            else if (p2 == 1)
+                actor.LowerParameterBonus(p3, n);
+            break;
+        }
+        case 10440: {
+            const int32_t skill = ByVariable(line, 3, 4);
+            if (gain)
+                actor.LearnSkill(skill);
+            else if (p2 == 1)
+                actor.ForgetSkill(skill);
+            break;
+        }
+        case 10450: CmdEquip(actor, line); break;
+        case 10460: {
+            const int32_t n = ByVariable(line, 3, 4);
+            if (gain) {
+                if (actor.Hp > 0)
+                    actor.GainHp(n);
+            } else if (p2 == 1) {
+                actor.ApplyHpLoss(n, p5 != 0);
+            }
+            break;
+        }
+        case 10470: {
+            const int32_t n = ByVariable(line, 3, 4);
+            if (gain)
+                actor.GainSp(n);
+            else if (p2 == 1)
+                actor.LoseSp(n);
+            break;
+        }
+        case 10480:
+            if (gain)
+                actor.AddCondition(p3);
+            else if (p2 == 1)
+                actor.RemoveCondition(p3);
+            break;
+        case 10490: actor.RecoverAll(); break;
+        case 10500: CmdDamage(actor, line); break;
+        case cmClass: actor.ChangeJob(p2, p3, line.GetParam(4), p5, line.GetParam(6) != 0); break;
+        case cmBattleCommands: actor.ChangeBattleCommand(p2, p3 != 0); break;
+        default: break;
+        }
+    });
+}
+
+void TQengBaseScripter::CmdEquip(TQengPlayerItem& actor, const TQenEventScriptLine& line)
+{
+    if (line.GetParam(2) == 1) {
+        const int32_t slot = line.GetParam(3);
+        if (slot == 5)
+            for (int32_t s = 0; s < 5; ++s)
+                actor.Unequip(s);
+        else if (slot >= 0 && slot < 5)
+            actor.Unequip(slot);
+        return;
+    }
+    if (line.GetParam(2) != 0)
+        return;
+    const int32_t itemId = ByVariable(line, 3, 4);
+    const TQenItemItem& item = *DbItem->GetItemByID(itemId);
+    int32_t slot = item.EquipSlot();
+    if (slot < 0)
+        return;
+    if (item.IsWeapon() && actor.TwoWeapons && actor.GetEquipment(0) != 0 && actor.GetEquipment(1) == 0) {
+        const TQenItemItem* held = DbItem->FindItem(actor.GetEquipment(0));
+        if (!item.IsTwoHandedWeapon() && !(held && held->IsTwoHandedWeapon()))
+            slot = 1;
+    }
+    actor.ChangeEquipment(slot, itemId);
+}
+
+void TQengBaseScripter::CmdDamage(TQengPlayerItem& actor, const TQenEventScriptLine& line)
+{
+    int64_t damage = int64_t{line.GetParam(2)} - int64_t{line.GetParam(3)} * actor.GetDefense() / 400
+        - int64_t{line.GetParam(4)} * actor.GetSpirit() / 800;
+    damage = std::clamp<int64_t>(damage, 0, INT32_MAX / 2);
+    const int32_t variance = line.GetParam(5);
+    if (variance > 0) {
+        const int64_t d = std::max<int64_t>(1, damage * variance / 10);
+        damage += Random(static_cast<int32_t>(std::min<int64_t>(d + 1, INT32_MAX))) - d / 2;
+    }
+    const auto n = static_cast<int32_t>(std::clamp<int64_t>(damage, 0, INT32_MAX));
+    if (line.GetParam(6) != 0)
+        GameSystem->SetVariable(line.GetParam(7), n);
+    actor.LoseHp(n, true);
+}
+
+void TQengBaseScripter::CmdActorLooks(const TQenEventScriptLine& line)
+{
+    TQengPlayerItem& actor = *GamePlayer->GetActor(line.GetParam(0));
+    switch (line.Code) {
+    case 10610: actor.SetName(line.Text); break;
+    case 10620: actor.SetTitle(line.Text); break;
+    case 10630:
+        actor.SetCharset(line.Text, line.GetParam(1), line.GetParam(2) != 0);
+        if (GameHooks().RefreshPartyGraphic)
+            GameHooks().RefreshPartyGraphic();
+        break;
+    case 10640:
+        actor.SetFace(line.Text, line.GetParam(1));
+        for (int32_t i = 0; i < GamePartyInfo->MemberCount; ++i)
+            if (GamePartyInfo->GetMemberId(i) == actor.ID)
+                GamePartyInfo->LoadMemberFace(i);
+        break;
+    default: break;
     }
 }
 

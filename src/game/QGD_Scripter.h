@@ -47,6 +47,7 @@ public:
 // and characters, the message window, the scenes). Unset links answer neutrally.
 class TQengBaseScripter;
 class TQengUnitItem;
+class TQengPlayerItem;
 
 struct TQengScriptHooks {
     // The message window is shown (in any state); closing and its continuation flag on.
@@ -148,6 +149,14 @@ protected:
     void CmdJumpToLabel(TQengScriptData& frame, const TQenEventScriptLine& line);
     void CmdCallEvent(const TQengScriptData& frame, const TQenEventScriptLine& line);
     void CmdWait(const TQenEventScriptLine& line);
+    // Runs f once per target hero of an actor command (p0 0 the party, 1 actor p1, other
+    // actor var[p1]), then the field scene's game-over check.
+    template <class F>
+    void ExecForTargetHeroes(const TQenEventScriptLine& line, F&& f);
+    void CmdActor(const TQenEventScriptLine& line);
+    void CmdEquip(TQengPlayerItem& actor, const TQenEventScriptLine& line);
+    void CmdDamage(TQengPlayerItem& actor, const TQenEventScriptLine& line);
+    void CmdActorLooks(const TQenEventScriptLine& line);
     void CmdKeyInput(const TQenEventScriptLine& line);
 
 private:

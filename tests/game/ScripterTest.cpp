@@ -49,6 +49,11 @@ protected:
         BattlerFixture::SetUp();
         DbPlayer->SetCount(4);
         DbItem->SetCount(5);
+        for (int32_t id = 1; id <= 4; ++id)
+            for (int32_t level = 1; level <= 99; ++level) {
+                Actor(id).SetParam(0, level, 100);
+                Actor(id).SetParam(1, level, 30);
+            }
         DbSystem->SetInitialParty({1});
         StartGame();
         ScriptHooks() = {};
@@ -385,12 +390,12 @@ TEST_F(ScripterTest, MessageCommandsWaitWhileAWindowIsShown)
     std::vector<int32_t> missing;
     ScriptHooks().CommandNotAvailable = [&](int32_t code) { missing.push_back(code); };
     TQengScripter s;
-    s.Start(0, Script({{10110, 0, {}, "hello"}, {10410, 0, {}}}));
+    s.Start(0, Script({{10110, 0, {}, "hello"}, {10650, 0, {}}}));
     EXPECT_FALSE(s.ExecuteNext());
     shown = false;
     EXPECT_TRUE(s.ExecuteNext());
     EXPECT_TRUE(s.ExecuteNext());
-    EXPECT_EQ(missing, (std::vector<int32_t>{10110, 10410}));
+    EXPECT_EQ(missing, (std::vector<int32_t>{10110, 10650}));
 }
 
 TEST_F(ScripterTest, SaveAndLoadKeepsFramesAndWaits)
@@ -474,6 +479,50 @@ TEST_F(ScripterTest, RemovingTheLeaderInBattleKeepsTheReadyOrder)
     Run(Script({{10330, 0, {1, 0, 1}}}));
     EXPECT_EQ(ready, (std::array<int32_t, 5>{1, 0, -1, -1, -1}));  // actors 3, 2 at their new places
     EXPECT_EQ(losses, 1);
+}
+
+TEST_F(ScripterTest, ActorCommandsReachTheirTargets)
+{
+    GamePartyInfo->AddMember(2);
+    TQengPlayerItem& one = *GamePlayer->GetActor(1);
+    TQengPlayerItem& two = *GamePlayer->GetActor(2);
+    TQengPlayerItem& three = *GamePlayer->GetActor(3);
+    const int32_t maxHp = one.GetMaxHp();
+    ASSERT_GT(maxHp, 1);
+    GameSystem->SetVariable(8, 3);
+    Run(Script({
+        {10460, 0, {0, 0, 1, 0, 999999, 0}},  // every member loses all HP but 1
+        {10460, 0, {2, 8, 1, 0, 999999, 1}},  // actor var[8] = 3, not in the party, dies
+        {10610, 0, {2}, "Named"},
+    }));
+    EXPECT_EQ(one.Hp, 1);
+    EXPECT_EQ(two.Hp, 1);
+    EXPECT_EQ(three.Hp, 0);
+    EXPECT_EQ(two.GetName(), "Named");
+    // Gaining HP raises none of the dead; full recovery does.
+    Run(Script({{10460, 0, {1, 3, 0, 0, 10}}, {10460, 0, {1, 1, 0, 0, 10}}}));
+    EXPECT_EQ(three.Hp, 0);
+    EXPECT_EQ(one.Hp, 11);
+    Run(Script({{10490, 0, {1, 3}}}));
+    EXPECT_EQ(three.Hp, three.GetMaxHp());
+    // Damage without factors or variance is exactly the base, stored when asked.
+    Run(Script({{10500, 0, {1, 3, 7, 0, 0, 0, 1, 20}}}));
+    EXPECT_EQ(Var(20), 7);
+    EXPECT_EQ(three.Hp, three.GetMaxHp() - 7);
+    EXPECT_THROW(Run(Script({{10490, 0, {1, 99}}})), Exception);
+}
+
+TEST_F(ScripterTest, ActorCommandsOnAnEmptyPartyDoNothing)
+{
+    GamePartyInfo->RemoveMember(1);
+    int32_t checks = 0;
+    ScriptHooks().CheckGameOver = [&] { ++checks; };
+    Run(Script({{10410, 0, {0, 0, 0, 0, 500}}}));
+    EXPECT_EQ(checks, 0);
+    EXPECT_EQ(GamePlayer->GetActor(1)->GetExp(), 0);
+    Run(Script({{10410, 0, {1, 1, 0, 0, 500}}}));  // a fixed actor outside the party
+    EXPECT_EQ(GamePlayer->GetActor(1)->GetExp(), 500);
+    EXPECT_EQ(checks, 1);
 }
 
 }  // namespace
