@@ -1145,6 +1145,8 @@ void TQengBattleScripter::RunBattleFrame()
             --WaitCounter;
             return;
         }
+        if (ScriptHooks().ShowPooledMessages && ScriptHooks().ShowPooledMessages(*this))
+            return;
         if (MessageWait && MessageShown())
             return;
         MessageWait = false;
@@ -1152,8 +1154,11 @@ void TQengBattleScripter::RunBattleFrame()
             ++ElapsedCounter;
         if (BattleMonsters && BattleMonsters->CountAlive() == 0)
             return;
-        if (!ExecuteNext())
+        if (!ExecuteNext()) {
+            if (ScriptHooks().DisableBattleEvents)
+                ScriptHooks().DisableBattleEvents();
             return;
+        }
     }
 }
 

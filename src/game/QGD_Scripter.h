@@ -88,6 +88,8 @@ struct TQengScriptHooks {
     // again and the command selection restarted).
     std::function<std::array<int32_t, 5>*()> BattleReadyList;
     std::function<void(bool added)> BattlePartyChanged;
+    // A battle step waited: the battle scene's BattleEventsEnabled goes off.
+    std::function<void()> DisableBattleEvents;
     // A command whose handler lives in a piece not built yet: it is skipped, and reported.
     std::function<void(int32_t code)> CommandNotAvailable;
 };

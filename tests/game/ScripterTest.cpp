@@ -8,6 +8,7 @@
 #include "game/QGD_Player.h"
 #include "game/QGD_PartyInfo.h"
 #include "game/QGD_Scripter.h"
+#include "graphics/MultiInput.h"
 
 namespace {
 
@@ -523,6 +524,46 @@ TEST_F(ScripterTest, ActorCommandsOnAnEmptyPartyDoNothing)
     Run(Script({{10410, 0, {1, 1, 0, 0, 500}}}));  // a fixed actor outside the party
     EXPECT_EQ(GamePlayer->GetActor(1)->GetExp(), 500);
     EXPECT_EQ(checks, 1);
+}
+
+TEST_F(ScripterTest, PollKeyByMasks)
+{
+    TMultiInput input;
+    GameInput = &input;
+    TQengScripter s;
+    struct Case {
+        const char* Name;
+        std::function<void(TQengScripter&)> Masks;
+        TButtonSet Keys;
+        int32_t Expected;
+    };
+    const Case cases[] = {
+        {"none accepted", [](TQengScripter&) {}, ButtonBit(ButtonDecision), 0},
+        {"up before right", [](TQengScripter& t) { t.DirectionMask = true; }, ButtonBit(ButtonUp) | ButtonBit(ButtonRight), 4},
+        {"cancel over decision", [](TQengScripter& t) { t.DecisionMask = t.CancelMask = true; },
+            ButtonBit(ButtonDecision) | ButtonBit(ButtonCancel), 6},
+        {"highest digit", [](TQengScripter& t) { t.DigitMask = true; }, ButtonBit(ButtonDigit3) | ButtonBit(ButtonDigit7), 17},
+        {"point first", [](TQengScripter& t) { t.OperatorMask = true; }, ButtonBit(ButtonPlus) | ButtonBit(ButtonPeriod), 24},
+        {"single up wins", [](TQengScripter& t) { t.UpMask = t.ShiftMask = true; }, ButtonBit(ButtonUp) | ButtonBit(ButtonShift), 4},
+    };
+    for (const Case& c : cases) {
+        s.Clear();
+        c.Masks(s);
+        input.NewlyPressed = c.Keys;
+        EXPECT_EQ(s.PollKey(true), c.Expected) << c.Name;
+    }
+    // Key input with a wait: 0 is stored every frame until an accepted key comes.
+    input.NewlyPressed = 0;
+    s.Start(0, Script({{11610, 0, {9, 1, 0, 1, 0}}, SetVar(1, 1)}));
+    s.RunMapFrame();
+    s.RunMapFrame();
+    EXPECT_TRUE(s.KeyInputWait);
+    EXPECT_EQ(Var(1), 0);
+    input.NewlyPressed = ButtonBit(ButtonDecision);
+    s.RunMapFrame();
+    EXPECT_EQ(Var(9), 5);
+    EXPECT_EQ(Var(1), 1);
+    GameInput = nullptr;
 }
 
 }  // namespace
