@@ -1072,7 +1072,7 @@ void TQengScripter::RunMapFrame()
             hooks.StartPendingEvents(*this);
         if (!IsRunning())
             return;
-        if (MessageShown() && !(hooks.MessageContinues && hooks.MessageContinues()))
+        if (MessageShown() && !(hooks.MessageClosing && hooks.MessageClosing()))
             return;
         if (hooks.PartyBusy && hooks.PartyBusy())
             return;

@@ -53,6 +53,8 @@ struct TQengScriptHooks {
     // The message window is shown (in any state); closing and its continuation flag on.
     std::function<bool()> MessageShown;
     std::function<bool()> MessageContinues;
+    // The message window runs its closing animation.
+    std::function<bool()> MessageClosing;
     // Map events by id: exists (a missing one raises the event message), active, erase,
     // and the release at the end of its page (facing back, halted flag cleared).
     std::function<bool(int32_t)> EventExists;
