@@ -16,6 +16,8 @@
 #include "game/QGD_Random.h"
 #include "game/QGD_System.h"
 #include "graphics/MultiInput.h"
+#include "platform/Keys.h"
+#include "platform/Platform.h"
 #include "scenes/FormQenGameMain.h"
 
 TQengScripter* MapScripter = nullptr;
@@ -1064,6 +1066,14 @@ void TQengScripter::RunMapFrame()
     for (int32_t budget = StepBudget; budget > 0; --budget) {
         if (WaitCounter > 0) {
             --WaitCounter;
+            return;
+        }
+        if (TestPlayMode && platform::Services().Host && platform::Services().Host->IsKeyDown(vk::F10)) {
+            if (IsRunning()) {
+                if (hooks.AbortPage)
+                    hooks.AbortPage();
+                EndScript();
+            }
             return;
         }
         if (hooks.ShowPooledMessages && hooks.ShowPooledMessages(*this))

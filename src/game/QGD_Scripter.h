@@ -81,6 +81,8 @@ struct TQengScriptHooks {
     std::function<bool(TQengBaseScripter&)> ShowPooledMessages;
     std::function<void(TQengBaseScripter&)> StartPendingEvents;
     std::function<bool()> PartyBusy;
+    // Test play's F10: the message window closes and the party's custom route ends.
+    std::function<void()> AbortPage;
     // The result the last battle wrote (0 victory, 1 escape, 2 defeat, 3 ended).
     std::function<int32_t()> LastBattleResult;
     // The battle command a hero chose last (its LastCommand), by actor id.

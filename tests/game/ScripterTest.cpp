@@ -9,6 +9,8 @@
 #include "game/QGD_PartyInfo.h"
 #include "game/QGD_Scripter.h"
 #include "graphics/MultiInput.h"
+#include "platform/Keys.h"
+#include "scenes/FormQenGameMain.h"
 
 namespace {
 
@@ -64,6 +66,8 @@ protected:
     {
         ScriptHooks() = {};
         GameHooks().RefreshEventPages = nullptr;
+        TestPlayMode = false;
+        GameInput = nullptr;
         BattlerFixture::TearDown();
     }
     // Runs the script to its end in one interpreter; answers the steps taken.
@@ -564,6 +568,23 @@ TEST_F(ScripterTest, PollKeyByMasks)
     EXPECT_EQ(Var(9), 5);
     EXPECT_EQ(Var(1), 1);
     GameInput = nullptr;
+}
+
+TEST_F(ScripterTest, TestPlayF10EndsTheRunningPage)
+{
+    auto& host = static_cast<platform::TNullHost&>(*platform::Services().Host);
+    TestPlayMode = true;
+    host.SetKey(vk::F10, true);
+    int32_t aborts = 0;
+    ScriptHooks().AbortPage = [&] { ++aborts; };
+    TQengScripter s;
+    s.RunMapFrame();  // nothing running: nothing changes
+    s.Start(0, Script({SetVar(1, 1)}));
+    s.RunMapFrame();
+    EXPECT_FALSE(s.IsRunning());
+    EXPECT_EQ(Var(1), 0);
+    EXPECT_EQ(aborts, 1);
+    TestPlayMode = false;
 }
 
 }  // namespace
