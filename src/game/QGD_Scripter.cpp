@@ -555,7 +555,12 @@ void TQengBaseScripter::Dispatch(TQengScriptData& frame, const TQenEventScriptLi
         return;
     case cmVictory: case cmTraded: case cmStay: RunCase(frame, line, 0); return;
     case cmDefeat: RunCase(frame, line, 2); return;
-    case cmChoiceCase: RunCase(frame, line, static_cast<uint8_t>(line.GetParam(0))); return;
+    case cmChoiceCase: {
+        // An index no byte can hold matches nothing (255 is the byte of a finished block).
+        const int32_t index = line.GetParam(0);
+        RunCase(frame, line, index >= 0 && index < 255 ? static_cast<uint8_t>(index) : 254);
+        return;
+    }
     case cmLabel: case cmLoop: return;
     case cmJump: CmdJumpToLabel(frame, line); return;
     case cmLoopEnd: CmdLoopEnd(frame, line); return;
