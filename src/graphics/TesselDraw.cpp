@@ -298,19 +298,23 @@ void TTesselDraw::ApplicationIdle(bool& done)
     if (InMain)
         return;
     InMain = true;
+    // Whatever leaves the main loop, the application keeps calling the idle handler.
+    struct TLeave {
+        TTesselDraw& Draw;
+        bool& Done;
+        ~TLeave()
+        {
+            Done = false;
+            Draw.InMain = false;
+        }
+    } leave{*this, done};
     try {
         if (OnMain)
             OnMain();
         WaitFrame();
     } catch (const ETesselDrawReset&) {
         // Back to the title: the next idle call starts the main loop afresh.
-    } catch (...) {
-        done = false;
-        InMain = false;
-        throw;
     }
-    done = false;
-    InMain = false;
 }
 
 void TTesselDraw::ApplicationException(std::exception_ptr error)

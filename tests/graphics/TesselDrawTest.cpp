@@ -192,7 +192,6 @@ TEST_F(TesselDrawTest, EscapedErrorsShowABoxAndEndTheProgram)
     auto& app = *platform::Services().Application;
     app.Title = "My Game";
     Draw->OnMain = [] { throw std::runtime_error("Fichier introuvable"); };
-    app.OnIdle = nullptr;
     bool done = true;
     try {
         Draw->ApplicationIdle(done);
