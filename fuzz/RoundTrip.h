@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "data/Stream.h"
-#include "data/SysUtils.h"
+#include "platform/SysUtils.h"
 
 template <class T>
 std::vector<uint8_t> SavedBytes(const T& object)

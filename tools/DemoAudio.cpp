@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "audio/AudioWriters.h"
-#include "data/SysUtils.h"
+#include "platform/SysUtils.h"
 #include "platform/Files.h"
 
 namespace {

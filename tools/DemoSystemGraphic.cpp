@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstdlib>
 
-#include "data/SysUtils.h"
+#include "platform/SysUtils.h"
 
 namespace {
 

@@ -10,7 +10,7 @@
 #include "DemoDataBase.h"
 #include "DemoMap.h"
 #include "DemoPictures.h"
-#include "data/SysUtils.h"
+#include "platform/SysUtils.h"
 #include "graphics/TesselPng.h"
 #include "platform/Files.h"
 

@@ -8,7 +8,7 @@
 #include <string>
 
 #include "audio/Fade.h"
-#include "data/SysUtils.h"
+#include "platform/SysUtils.h"
 
 namespace platform {
 class TMixer;

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "data/SysUtils.h"
+#include "platform/SysUtils.h"
 
 namespace platform {
 class TMidiOutput;

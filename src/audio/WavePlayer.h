@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "audio/Fade.h"
-#include "data/SysUtils.h"
+#include "platform/SysUtils.h"
 #include "platform/Audio.h"
 
 namespace platform {

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "data/Stream.h"
-#include "data/SysUtils.h"
+#include "platform/SysUtils.h"
 
 class TCatalog;
 class TCatalogBaseItem;

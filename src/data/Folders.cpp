@@ -2,7 +2,7 @@
 
 #include <vector>
 
-#include "data/SysUtils.h"
+#include "platform/SysUtils.h"
 #include "platform/Files.h"
 #include "platform/IniFile.h"
 #include "platform/Platform.h"

@@ -112,3 +112,6 @@ private:
     THeapBlock LowerBytes;
     THeapBlock UpperBytes;
 };
+
+// The map the party is on, owned by the main form.
+extern TQenMap* CurrentMap;

@@ -96,3 +96,6 @@ public:
     int32_t SelectedNode = 0;
     std::unique_ptr<TQenMapStartPosition> StartPositions;
 };
+
+// The game's map tree, owned by the main form.
+extern TQenMapTree* MapTree;

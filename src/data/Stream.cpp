@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "data/SysUtils.h"
+#include "platform/SysUtils.h"
 #include "platform/Files.h"
 
 void TMemoryStream::ThrowReadError()

@@ -9,7 +9,6 @@
 #include "game/QGD_PartyInfo.h"
 #include "game/QGD_Random.h"
 #include "game/QGD_System.h"
-#include "scenes/FormQenGameMain.h"
 
 namespace {
 

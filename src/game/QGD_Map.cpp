@@ -11,7 +11,6 @@
 #include "game/QGD_Random.h"
 #include "graphics/GR_CharSet.h"
 #include "graphics/GR_ChipSet.h"
-#include "scenes/FormQenGameMain.h"
 
 TQengMap* GameMap = nullptr;
 TQengCharacter* MapParty = nullptr;

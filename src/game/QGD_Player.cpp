@@ -7,6 +7,7 @@
 #include "game/QGD_Hooks.h"
 #include "game/QGD_Monster.h"
 #include "game/QGD_PartyInfo.h"
+#include "game/QGD_System.h"
 #include "game/QGD_Random.h"
 #include "game/QGD_Words.h"
 
@@ -17,7 +18,6 @@ const std::string TQengPlayerItem::DatabaseMarker(1, '\x01');
 namespace {
 
 constexpr int32_t MaxExp = 9999999;
-constexpr uint8_t scBattleScene = 2;
 // A default that no value matches, so that the chunk is always written.
 constexpr int32_t Always = INT32_MIN;
 
@@ -148,7 +148,7 @@ void TQengPlayerItem::Clear()
         Equipment[static_cast<size_t>(slot)] = static_cast<uint16_t>(item);
         const TQenItemItem& record = *DbItem->GetItemByID(item);
         if (GrantsConditions(record))
-            InflictArmourConditions(record, CurrentSceneCode() == scBattleScene);
+            InflictArmourConditions(record, CurrentSceneCode() == scBattle);
     }
 }
 
@@ -615,7 +615,7 @@ void TQengPlayerItem::ChangeEquipment(int32_t slot, int32_t itemId)
         if (itemId != 0) {
             const TQenItemItem& record = *DbItem->GetItemByID(itemId);
             if (GrantsConditions(record))
-                InflictArmourConditions(record, CurrentSceneCode() == scBattleScene);
+                InflictArmourConditions(record, CurrentSceneCode() == scBattle);
         }
     }
     if ((slot == 0 || slot == 1) && HandsClash(*this))
@@ -664,7 +664,7 @@ bool TQengPlayerItem::KeepsConditionFromEquipment(int32_t conditionId) const
     const TQenStatusItem* status = DbStatus->FindItem(conditionId);
     if (!status)
         return false;
-    if (status->Kind != 1 && CurrentSceneCode() != scBattleScene)
+    if (status->Kind != 1 && CurrentSceneCode() != scBattle)
         return false;
     for (int32_t slot = 1; slot <= 4; ++slot) {
         const TQenItemItem* item = ItemIn(slot);

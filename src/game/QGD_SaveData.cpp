@@ -1,9 +1,8 @@
 #include "game/QGD_SaveData.h"
 
-#include "scenes/FormQenGameMain.h"
-#include "scenes/QS_Window.h"
+
 #include "data/QD_MapTree.h"
-#include "data/SysUtils.h"
+#include "platform/SysUtils.h"
 #include "game/QGD_Hooks.h"
 #include "game/QGD_Event.h"
 #include "game/QGD_Map.h"
@@ -22,10 +21,6 @@ TQengSaveData::TQengSaveData()
     GameSystem = System.get();
     SystemGraphic = &System->Graphic;
     GameTeleport = Teleport.get();
-    WindowSettings.PlayCursorSound = [] {
-        if (GameSystem)
-            GameSystem->PlaySound(GameSystem->GetCursorSe());
-    };
     // The actors first: the party's faces come from them.
     Player = std::make_unique<TQengPlayer>();
     GamePlayer = Player.get();
@@ -61,7 +56,6 @@ TQengSaveData::TQengSaveData()
 
 TQengSaveData::~TQengSaveData()
 {
-    WindowSettings.PlayCursorSound = nullptr;
     GameHooks().RefreshEventPages = nullptr;
     GameMap = nullptr;
     GameTeleport = nullptr;

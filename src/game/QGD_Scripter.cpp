@@ -18,7 +18,6 @@
 #include "graphics/MultiInput.h"
 #include "platform/Keys.h"
 #include "platform/Platform.h"
-#include "scenes/FormQenGameMain.h"
 
 TQengScripter* MapScripter = nullptr;
 TQengBattleScripter* BattleScripter = nullptr;

@@ -6,7 +6,6 @@
 #include "data/Folders.h"
 #include "data/QD_DataBase.h"
 #include "graphics/TesselDraw.h"
-#include "scenes/FormQenGameMain.h"
 
 TQengSystem* GameSystem = nullptr;
 

@@ -184,3 +184,12 @@ private:
 };
 
 extern TQengSystem* GameSystem;
+
+// The scene codes, in dispatch order, as SceneCode holds them.
+enum : uint8_t {
+    scField = 0, scMenu, scBattle, scShop, scName, scSaveFile, scTitle, scGameOver, scDebug, scSceneCount
+};
+
+// The first command-line word: "TestPlay" (test keys, no opening logo) or "BattleTest".
+extern bool TestPlayMode;
+extern bool BattleTestMode;

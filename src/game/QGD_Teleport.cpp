@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "data/SysUtils.h"
+#include "platform/SysUtils.h"
 #include "game/QGD_System.h"
 
 TTeleportWorld TeleportWorld;

@@ -14,8 +14,6 @@
 
 namespace {
 
-constexpr uint8_t scMenu = 1;
-constexpr uint8_t scBattleScene = 2;
 
 int32_t WordAt(const THeapBlock& block, int32_t count, int32_t id)
 {
@@ -348,7 +346,7 @@ void TQengUnitItem::AddCondition(int32_t id)
     for (int32_t c = 1; c <= ConditionCount; ++c)
         if (HasCondition(c) && DbStatus->GetItemByID(c)->Priority <= top - 10)
             RemoveCondition(c);
-    if (CurrentSceneCode() != scBattleScene)
+    if (CurrentSceneCode() != scBattle)
         return;
     Pose = psAfflicted;
     if ((IsBerserk() || IsConfused()) && Action->Kind != TQengUnitActItem::akDecideLater) {
@@ -378,7 +376,7 @@ void TQengUnitItem::RemoveCondition(int32_t id)
 {
     if (KeepsConditionFromEquipment(id))
         return;
-    const bool battle = CurrentSceneCode() == scBattleScene;
+    const bool battle = CurrentSceneCode() == scBattle;
     const bool wasBerserk = battle && IsBerserk();
     const bool wasConfused = battle && IsConfused();
     SetConditionCounter(id, 0);
@@ -619,7 +617,7 @@ bool TQengUnitItem::CanUseSkill(int32_t skillId) const
                 return true;
         return false;
     }
-    if (scene == scBattleScene)
+    if (scene == scBattle)
         return skill->IsNormalKind() || (skill->Kind == TQenSkillItem::skSwitch && skill->UsableInBattle);
     return false;
 }

@@ -3,14 +3,13 @@
 #include <cstdio>
 
 #include "data/Folders.h"
-#include "data/SysUtils.h"
+#include "platform/SysUtils.h"
 #include "graphics/ExFont.h"
 #include "graphics/TesselBoard.h"
 #include "graphics/TesselDraw.h"
 #include "platform/CodePage.h"
 #include "platform/Glyphs.h"
 #include "platform/Platform.h"
-#include "scenes/FormQenGameMain.h"
 
 TQenSystemGraphic* SystemGraphic = nullptr;
 

@@ -8,7 +8,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "data/SysUtils.h"
+#include "platform/SysUtils.h"
 
 // A picture that cannot be read or used.
 class EInvalidGraphic : public Exception {

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "data/SysUtils.h"
+#include "platform/SysUtils.h"
 #include "graphics/TesselBoard.h"
 #include "platform/Host.h"
 
@@ -123,3 +123,6 @@ private:
     std::vector<uint32_t> MovieFrame;
     int32_t MovieWidth = 0, MovieHeight = 0;
 };
+
+// The display component of the main form.
+extern TTesselDraw* GameDraw;

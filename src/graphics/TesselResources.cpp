@@ -3,7 +3,7 @@
 #include <strings.h>
 
 #include "Logo1Xyz.h"
-#include "data/SysUtils.h"
+#include "platform/SysUtils.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 #include "platform/Application.h"
 
-#include "data/SysUtils.h"
+#include "platform/SysUtils.h"
 #include "platform/MessageBox.h"
 #include "platform/Platform.h"
 

@@ -9,7 +9,7 @@
 #include <cerrno>
 #include <cstring>
 
-#include "data/SysUtils.h"
+#include "platform/SysUtils.h"
 
 namespace platform {
 

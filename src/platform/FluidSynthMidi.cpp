@@ -3,7 +3,7 @@
 
 #include <cstdio>
 
-#include "data/SysUtils.h"
+#include "platform/SysUtils.h"
 #include "platform/Audio.h"
 #include "platform/Files.h"
 #include "platform/Midi.h"

@@ -6,7 +6,7 @@
 #include <cstdlib>
 #include <vector>
 
-#include "data/SysUtils.h"
+#include "platform/SysUtils.h"
 #include "platform/Files.h"
 
 namespace platform {

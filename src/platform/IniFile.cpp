@@ -4,7 +4,7 @@
 
 #include <cstdlib>
 
-#include "data/SysUtils.h"
+#include "platform/SysUtils.h"
 #include "platform/Files.h"
 
 namespace platform {

@@ -1,6 +1,6 @@
 #include "platform/Midi.h"
 
-#include "data/SysUtils.h"
+#include "platform/SysUtils.h"
 #include "platform/Clock.h"
 
 namespace platform {

@@ -3,7 +3,7 @@
 
 #include <mutex>
 
-#include "data/SysUtils.h"
+#include "platform/SysUtils.h"
 #include "platform/Files.h"
 #include "platform/Mp3.h"
 

@@ -1,6 +1,6 @@
 #include "platform/Platform.h"
 
-#include "data/SysUtils.h"
+#include "platform/SysUtils.h"
 #include "platform/NullHost.h"
 
 namespace platform {

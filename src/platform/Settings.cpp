@@ -2,7 +2,7 @@
 
 #include <cstdio>
 
-#include "data/SysUtils.h"
+#include "platform/SysUtils.h"
 #include "platform/Files.h"
 #include "platform/IniFile.h"
 

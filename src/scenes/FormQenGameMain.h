@@ -8,6 +8,9 @@
 #include <vector>
 
 #include "graphics/TesselDraw.h"
+#include "data/QD_Map.h"
+#include "data/QD_MapTree.h"
+#include "game/QGD_System.h"
 #include "scenes/QS_Scene.h"
 
 class TMultiInput;
@@ -18,20 +21,10 @@ class TQenDataBase;
 class TQenMap;
 class TQenMapTree;
 
-extern bool BattleTestMode;
-extern bool TestPlayMode;
 extern bool LogoPending;
 extern bool ShowTitleScreen;
 extern bool ExeReadOnly;
 extern std::string GameFolderName;
-extern TTesselDraw* GameDraw;
-extern TQenMapTree* MapTree;
-extern TQenMap* CurrentMap;
-
-// The scene codes, in dispatch order.
-enum : uint8_t {
-    scField = 0, scMenu, scBattle, scShop, scName, scSaveFile, scTitle, scGameOver, scDebug, scSceneCount
-};
 
 // The nine scenes by scene code (an empty base scene where a scene does not exist yet).
 extern std::array<TQenScene*, scSceneCount> Scenes;

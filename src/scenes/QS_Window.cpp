@@ -252,8 +252,8 @@ void TQenWindow::Update()
             const int32_t old = CursorIndex;
             UpdateCursor();
             if (CursorIndex != old) {
-                if (WindowSettings.PlayCursorSound)
-                    WindowSettings.PlayCursorSound();
+                if (GameSystem)
+                    GameSystem->PlaySound(GameSystem->GetCursorSe());
                 DrawCell(old, false);
                 BlinkCounter = 0;
             }

@@ -18,7 +18,6 @@ struct TWindowSettings {
     bool TranslucentWindows = false;
     // The system state's message transparency: non-zero draws no window background.
     int32_t MessageTransparency = 0;
-    std::function<void()> PlayCursorSound;
     std::function<int32_t()> PartyGold;
     std::function<std::string()> CurrencyWord;
 };

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "data/StreamUtils.h"
-#include "data/SysUtils.h"
+#include "platform/SysUtils.h"
 
 namespace {
 

@@ -31,16 +31,10 @@ TEST_F(SaveData, PublishesTheStateAndTheCursorSoundAndResetsANewGame)
         data.Reset();
         EXPECT_EQ(GameTeleport->Count(), 1);
         EXPECT_EQ(GameSystem->SwitchCount, 0);
-
-        ASSERT_TRUE(WindowSettings.PlayCursorSound);
-        const size_t plays = Count(platform::TAudioRequest::Play);
-        WindowSettings.PlayCursorSound();
-        EXPECT_EQ(Count(platform::TAudioRequest::Play), plays + 1);
     }
     EXPECT_EQ(GameSystem, nullptr);
     EXPECT_EQ(SystemGraphic, nullptr);
     EXPECT_EQ(GameTeleport, nullptr);
-    EXPECT_FALSE(WindowSettings.PlayCursorSound);
     GameSystem = System.get();
 }
 

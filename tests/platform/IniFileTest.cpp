@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "../support/NullPlatform.h"
-#include "data/SysUtils.h"
+#include "platform/SysUtils.h"
 
 namespace {
 

@@ -11,7 +11,7 @@ extern "C" {
 #include <algorithm>
 #include <deque>
 
-#include "data/SysUtils.h"
+#include "platform/SysUtils.h"
 #include "platform/Files.h"
 #include "platform/Movie.h"
 

@@ -3,7 +3,7 @@
 
 #include <cstdio>
 
-#include "data/SysUtils.h"
+#include "platform/SysUtils.h"
 #include "platform/Host.h"
 #include "platform/Keys.h"
 #include "platform/MessageBox.h"
