@@ -1,5 +1,6 @@
 // The null platform for fuzz targets that go on to play what they read: installed once in
-// a temporary folder of its own, where each input is written as a file.
+// a temporary folder of its own, where each input is written as a file, with the links
+// of the game-state tests.
 #pragma once
 
 #include <unistd.h>
@@ -9,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "../tests/support/TestLinks.h"
 #include "platform/Files.h"
 #include "platform/Platform.h"
 
@@ -32,4 +34,6 @@ struct TFuzzPlatform {
         return path;
     }
     std::string Root;
+    // The parts above the game state answer as a party standing on the ground would.
+    TTestLinks Links;
 };

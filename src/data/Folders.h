@@ -8,6 +8,10 @@
 
 // The executable's folder with a trailing separator; set by the program entry.
 extern std::string GameFolder;
+// The executable is read-only (save files then go to the user's documents folder), and the
+// last component of the game folder; set by the main form.
+extern bool ExeReadOnly;
+extern std::string GameFolderName;
 
 // The folder part of the executable's path, with a trailing separator.
 std::string GetExeFolder();

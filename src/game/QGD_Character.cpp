@@ -7,7 +7,7 @@
 #include "data/QD_DataBase.h"
 #include "data/QD_Ground.h"
 #include "game/QGD_Event.h"
-#include "game/QGD_Hooks.h"
+#include "game/QGD_Screen.h"
 #include "game/QGD_Map.h"
 #include "game/QGD_Random.h"
 #include "game/QGD_System.h"
@@ -16,11 +16,6 @@
 #include "graphics/TesselSheet.h"
 
 namespace {
-
-bool MapScriptRunning()
-{
-    return GameHooks().MapScriptRunning && GameHooks().MapScriptRunning();
-}
 
 // The cell one step from (x, y) in a direction.
 void Offset(int32_t direction, int32_t& x, int32_t& y)
@@ -741,11 +736,8 @@ void TQengCharacter::Draw(TTesselBoard& board)
 {
     if (!Active || !GameMap)
         return;
-    int32_t shakeX = 0, shakeY = 0;
-    if (GameHooks().ScreenShake)
-        GameHooks().ScreenShake(shakeX, shakeY);
-    const int32_t x = GetScreenX() + shakeX;
-    const int32_t y = GetScreenY() + shakeY - GetJumpHeight();
+    const int32_t x = GetScreenX() + GameScreen->ShakeX;
+    const int32_t y = GetScreenY() + GameScreen->ShakeY - GetJumpHeight();
     if (GraphicName.empty()) {
         TQenChipSetGraphic* chips = GameMap->GetChipSetGraphic();
         if (!chips)
@@ -779,8 +771,7 @@ void TQengCharacter::DrawAt(TTesselBoard& board, int32_t x, int32_t y)
         sheetIndex = cache->Acquire(GraphicName);
     TTesselSheet& sheet = cache->GetSheet(sheetIndex);
     sheet.Control1->SetFlash(FlashRed, FlashGreen, FlashBlue, static_cast<int32_t>(FlashIntensity + 0.5), true);
-    if (GameHooks().ApplyScreenTone)
-        GameHooks().ApplyScreenTone(*sheet.Control2);
+    GameScreen->ApplyTone(*sheet.Control2);
     cache->Transparency = Transparency;
     cache->DrawFrame(board, x, y, sheetIndex, GraphicIndex, Facing, Pattern, GetBushDepth());
     cache->Transparency = 0;

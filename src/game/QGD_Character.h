@@ -13,7 +13,17 @@
 
 class TTesselBoard;
 
-class TQengCharacter : public TCatalogItem {
+// What a battle animation on the map plays over.
+class TQengAnimationTarget {
+public:
+    virtual ~TQengAnimationTarget() = default;
+    // The foot of the character on the screen, pixels.
+    virtual int32_t AnimationScreenX() const = 0;
+    virtual int32_t AnimationScreenY() const = 0;
+    virtual void StartFlash(int32_t red, int32_t green, int32_t blue, double level, int32_t frames) = 0;
+};
+
+class TQengCharacter : public TCatalogItem, public TQengAnimationTarget {
 public:
     // One cell in move units.
     static constexpr int32_t CellUnits = 256;
@@ -45,6 +55,12 @@ public:
     virtual void SetPosition(int32_t mapId, int32_t x, int32_t y);
     virtual void Update();
     virtual void Draw(TTesselBoard& board);
+    int32_t AnimationScreenX() const override { return GetScreenX(); }
+    int32_t AnimationScreenY() const override { return GetScreenY(); }
+    void StartFlash(int32_t red, int32_t green, int32_t blue, double level, int32_t frames) override
+    {
+        Flash(red, green, blue, level, frames);
+    }
 
     void Jump(int32_t x, int32_t y);
     void Flash(int32_t red, int32_t green, int32_t blue, double intensity, int32_t frames);

@@ -4,22 +4,12 @@
 
 #include "data/QD_Event.h"
 #include "data/QD_Map.h"
-#include "game/QGD_Hooks.h"
 #include "game/QGD_Map.h"
 #include "game/QGD_PartyInfo.h"
 #include "game/QGD_Random.h"
 #include "game/QGD_System.h"
 
-namespace {
-
-bool MapScriptRunning()
-{
-    return GameHooks().MapScriptRunning && GameHooks().MapScriptRunning();
-}
-
-}  // namespace
-
-TQengEventItem::TQengEventItem(int32_t id) : TQengCharacter(id)
+TQengEventItem::TQengEventItem(int32_t id) : TQengCharacter(id), Scripter(std::make_unique<TQengRegularScripter>())
 {
     Clear();
 }
@@ -30,6 +20,7 @@ void TQengEventItem::DescribeField(int32_t id, TCatalogVarData& field, bool read
     case 101: field.SetBoolean(&StartRequested, false); break;
     case 102: field.SetInteger(&OwnRouteIndex, 0); break;
     case 103: field.SetBoolean(&ActionKey, false); break;
+    case 108: field.SetRecord(Scripter.get()); break;
     default: TQengCharacter::DescribeField(id, field, reading); break;
     }
 }
@@ -153,8 +144,7 @@ void TQengEventItem::SelectPage()
     if (!(old && old->MoveRoute && chosen->MoveRoute && old->MoveRoute->SameCommands(*chosen->MoveRoute)))
         OwnRouteIndex = 0;
     Through = RouteThrough;
-    if (GameHooks().ResetEventScripter)
-        GameHooks().ResetEventScripter(*this);
+    Scripter->Clear();
 }
 
 int32_t TQengEventItem::CurrentPageId() const
@@ -310,8 +300,11 @@ void TQengEventItem::Update()
 {
     if (!Active || !CurrentPage)
         return;
-    if (GetTrigger() == trgParallel && !UpdatedThisFrame && GameHooks().RunParallelEvent)
-        GameHooks().RunParallelEvent(*this);
+    if (GetTrigger() == trgParallel && !UpdatedThisFrame) {
+        if (!Scripter->IsRunning())
+            Scripter->Start(ID, CurrentPage->Lines);
+        Scripter->RunParallel();
+    }
     TQengCharacter::Update();
 }
 
@@ -345,8 +338,6 @@ void TQengEvent::RefreshPages()
 
 void TQengEvent::LoadFromStream(TMemoryStream& stream)
 {
-    const int32_t saved = GameHooks().PartyMapSaveCount ? GameHooks().PartyMapSaveCount() : -1;
-    if (saved >= 0 && CurrentMap && saved != CurrentMap->SaveCount)
-        return;
-    TCatalog::LoadFromStream(stream);
+    if (SavedMapStateIsCurrent())
+        TCatalog::LoadFromStream(stream);
 }

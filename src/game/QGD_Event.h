@@ -3,9 +3,11 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 
 #include "data/Catalog.h"
 #include "game/QGD_Character.h"
+#include "game/QGD_Scripter.h"
 
 class TQenEventItem;
 class TQenEventPageItem;
@@ -38,6 +40,8 @@ public:
     bool StartRequested = false;
     int32_t OwnRouteIndex = 0;
     bool ActionKey = false;
+    // The own interpreter, for the parallel trigger.
+    std::unique_ptr<TQengRegularScripter> Scripter;
 
 private:
     void BindDatabaseEvent();

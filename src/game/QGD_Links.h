@@ -1,9 +1,14 @@
 // The links from the game state up to the parts above it (the field, the battle scene, the
-// message window, the save/load scene), each an abstract class with a null implementation.
-// The main form installs the real ones when it shows and removes them when it is destroyed.
+// message window, the save/load scene) and to the parts of the game state that are still to
+// come (the party character with the vehicles). Each link is an abstract class with a null
+// implementation that raises the not-built error; the main form installs the real ones when
+// it shows and puts the null ones back when it is destroyed.
 #pragma once
 
+#include <array>
+#include <cstdint>
 #include <string>
+#include <vector>
 
 #include "platform/SysUtils.h"
 
@@ -12,4 +17,164 @@
 class ENotBuilt : public Exception {
 public:
     explicit ENotBuilt(const std::string& what) : Exception(what + ": not built yet") {}
+};
+
+// The message window and the pool of lines that game logic queues for it.
+class TQengMessageLink {
+public:
+    virtual ~TQengMessageLink() = default;
+    // Shown in any state; running its closing animation; closing with its continuation flag
+    // (the next message goes on in the same window); its close requested in this frame.
+    virtual bool IsShown() const = 0;
+    virtual bool IsClosing() const = 0;
+    virtual bool Continues() const = 0;
+    virtual bool CloseRequestedNow() const = 0;
+    // Opens the window in the field's place, or as the battle's one-line strip.
+    virtual void Open(bool strip) = 0;
+    virtual void AddLine(const std::string& text) = 0;
+    virtual int32_t LineCount() const = 0;
+    virtual void Close() = 0;
+    // The pool: queue a line (an empty one breaks the page), count, take the oldest.
+    virtual void AddPoolLine(const std::string& text) = 0;
+    virtual int32_t PoolCount() const = 0;
+    virtual std::string TakePoolLine() = 0;
+};
+
+// The field scene.
+class TQengFieldLink {
+public:
+    virtual ~TQengFieldLink() = default;
+    // The game-over check after the party changed.
+    virtual void CheckGameOver() = 0;
+    // A transfer of the party (direction 0 keeps the current one), and its performance:
+    // the map loaded and the screen shown again.
+    virtual void RequestTransfer(int32_t mapId, int32_t x, int32_t y, int32_t direction) = 0;
+    virtual void PerformTransfer() = 0;
+};
+
+// The party character and the vehicles.
+class TQengPartyLink {
+public:
+    virtual ~TQengPartyLink() = default;
+    virtual void ResetCamera() = 0;
+    // The party character's graphic follows the leader.
+    virtual void RefreshGraphic() = 0;
+    // Boarding or leaving a vehicle, or the airship rising or descending.
+    virtual bool IsBusy() const = 0;
+    // Aboard vehicle 0 boat, 1 ship, 2 airship; flying the airship.
+    virtual bool IsAboard(int32_t vehicle) const = 0;
+    virtual bool IsFlying() const = 0;
+    virtual void LeaveVehicle() = 0;
+    // The save counters of the map the party stood on and of the database, as the party
+    // stored them when the game was saved.
+    virtual int32_t MapSaveCount() const = 0;
+    virtual int32_t DatabaseSaveCount() const = 0;
+};
+
+// The battle scene.
+class TQengBattleLink {
+public:
+    virtual ~TQengBattleLink() = default;
+    // The set-up: 0 normal, 1 initiative, 2 back attack, 3 surround, 4 pincer; the
+    // formation, the terrain id and the first strike.
+    virtual int32_t Condition() const = 0;
+    virtual int32_t Formation() const = 0;
+    virtual int32_t TerrainId() const = 0;
+    virtual bool FirstStrike() const = 0;
+    // Off while the party flees (the map interpreter then rests).
+    virtual bool EnemyGaugesEnabled() const = 0;
+    // The result the last battle wrote: 0 victory, 1 escape, 2 defeat, 3 ended.
+    virtual int32_t LastResult() const = 0;
+    // The ready list (party indices, -1 empty) and what follows a change of the party.
+    virtual std::array<int32_t, 5>& ReadyList() = 0;
+    virtual void PartyChanged(bool added) = 0;
+    // A battle step waited: the battle interpreter is not run until the scene allows it.
+    virtual void DisableBattleEvents() = 0;
+};
+
+// The save/load scene.
+class TQengSaveSceneLink {
+public:
+    virtual ~TQengSaveSceneLink() = default;
+    // True saves, false loads.
+    virtual void SetSaveMode(bool save) = 0;
+};
+
+// The links in use; the null ones until the main form installs others.
+struct TQengLinks {
+    TQengMessageLink* Message;
+    TQengFieldLink* Field;
+    TQengPartyLink* Party;
+    TQengBattleLink* Battle;
+    TQengSaveSceneLink* SaveScene;
+};
+
+TQengLinks& GameLinks();
+// Puts every null link back.
+void ResetGameLinks();
+// The names of the links that are still the null ones, in the order of TQengLinks.
+std::vector<std::string> NullGameLinks();
+
+inline TQengMessageLink& MessageLink() { return *GameLinks().Message; }
+inline TQengFieldLink& FieldLink() { return *GameLinks().Field; }
+inline TQengPartyLink& PartyLink() { return *GameLinks().Party; }
+inline TQengBattleLink& BattleLink() { return *GameLinks().Battle; }
+inline TQengSaveSceneLink& SaveSceneLink() { return *GameLinks().SaveScene; }
+
+// The null implementations, for tests to derive from and override one method.
+class TQengNullMessageLink : public TQengMessageLink {
+public:
+    bool IsShown() const override { throw ENotBuilt(Name); }
+    bool IsClosing() const override { throw ENotBuilt(Name); }
+    bool Continues() const override { throw ENotBuilt(Name); }
+    bool CloseRequestedNow() const override { throw ENotBuilt(Name); }
+    void Open(bool) override { throw ENotBuilt(Name); }
+    void AddLine(const std::string&) override { throw ENotBuilt(Name); }
+    int32_t LineCount() const override { throw ENotBuilt(Name); }
+    void Close() override { throw ENotBuilt(Name); }
+    void AddPoolLine(const std::string&) override { throw ENotBuilt(Name); }
+    int32_t PoolCount() const override { throw ENotBuilt(Name); }
+    std::string TakePoolLine() override { throw ENotBuilt(Name); }
+    static constexpr char Name[] = "The message window";
+};
+
+class TQengNullFieldLink : public TQengFieldLink {
+public:
+    void CheckGameOver() override { throw ENotBuilt(Name); }
+    void RequestTransfer(int32_t, int32_t, int32_t, int32_t) override { throw ENotBuilt(Name); }
+    void PerformTransfer() override { throw ENotBuilt(Name); }
+    static constexpr char Name[] = "The field scene";
+};
+
+class TQengNullPartyLink : public TQengPartyLink {
+public:
+    void ResetCamera() override { throw ENotBuilt(Name); }
+    void RefreshGraphic() override { throw ENotBuilt(Name); }
+    bool IsBusy() const override { throw ENotBuilt(Name); }
+    bool IsAboard(int32_t) const override { throw ENotBuilt(Name); }
+    bool IsFlying() const override { throw ENotBuilt(Name); }
+    void LeaveVehicle() override { throw ENotBuilt(Name); }
+    int32_t MapSaveCount() const override { throw ENotBuilt(Name); }
+    int32_t DatabaseSaveCount() const override { throw ENotBuilt(Name); }
+    static constexpr char Name[] = "The party character and the vehicles";
+};
+
+class TQengNullBattleLink : public TQengBattleLink {
+public:
+    int32_t Condition() const override { throw ENotBuilt(Name); }
+    int32_t Formation() const override { throw ENotBuilt(Name); }
+    int32_t TerrainId() const override { throw ENotBuilt(Name); }
+    bool FirstStrike() const override { throw ENotBuilt(Name); }
+    bool EnemyGaugesEnabled() const override { throw ENotBuilt(Name); }
+    int32_t LastResult() const override { throw ENotBuilt(Name); }
+    std::array<int32_t, 5>& ReadyList() override { throw ENotBuilt(Name); }
+    void PartyChanged(bool) override { throw ENotBuilt(Name); }
+    void DisableBattleEvents() override { throw ENotBuilt(Name); }
+    static constexpr char Name[] = "The battle scene";
+};
+
+class TQengNullSaveSceneLink : public TQengSaveSceneLink {
+public:
+    void SetSaveMode(bool) override { throw ENotBuilt(Name); }
+    static constexpr char Name[] = "The save/load scene";
 };

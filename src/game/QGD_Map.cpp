@@ -7,8 +7,12 @@
 #include "data/QD_MapTree.h"
 #include "game/QGD_Character.h"
 #include "game/QGD_Event.h"
-#include "game/QGD_Hooks.h"
+#include "game/QGD_Links.h"
+#include "game/QGD_Panorama.h"
+#include "game/QGD_Picture.h"
+#include "game/QGD_Screen.h"
 #include "game/QGD_Random.h"
+#include "game/QGD_Scripter.h"
 #include "graphics/GR_CharSet.h"
 #include "graphics/GR_ChipSet.h"
 
@@ -268,8 +272,28 @@ bool TQengMap::ScrollBy(int32_t dx, int32_t dy, int32_t direction, int32_t d)
         SetScrollY(ScrollY + dy);
     if (x == ScrollX && y == ScrollY)
         return false;
-    if (GameHooks().FollowMapScroll)
-        GameHooks().FollowMapScroll(direction, d);
+    switch (direction) {
+    case 2:
+        GamePanorama->FollowScrollDown(d);
+        GamePicture->FollowScrollDown(d);
+        GameScreen->FollowScrollDown(d);
+        break;
+    case 8:
+        GamePanorama->FollowScrollUp(d);
+        GamePicture->FollowScrollUp(d);
+        GameScreen->FollowScrollUp(d);
+        break;
+    case 4:
+        GamePanorama->FollowScrollLeft(d);
+        GamePicture->FollowScrollLeft(d);
+        GameScreen->FollowScrollLeft(d);
+        break;
+    default:
+        GamePanorama->FollowScrollRight(d);
+        GamePicture->FollowScrollRight(d);
+        GameScreen->FollowScrollRight(d);
+        break;
+    }
     return true;
 }
 
@@ -342,8 +366,11 @@ void TQengMap::SetPanoramaName(const std::string& name)
 
 void TQengMap::ApplyPanorama(bool loadPicture) const
 {
-    if (GameHooks().ApplyPanorama)
-        GameHooks().ApplyPanorama(loadPicture);
+    GamePanorama->SetParameters(GetPanoramaName(), HasPanorama(), GetPanoramaHorzLoop(), GetPanoramaVertLoop(),
+        GetPanoramaHorzAutoScroll(), GetPanoramaVertAutoScroll(), IsHorzLoop(), IsVertLoop(), false, true,
+        GetPanoramaHorzSpeed(), GetPanoramaVertSpeed(), GetWidth(), GetHeight());
+    if (loadPicture)
+        GamePanorama->LoadImage();
 }
 
 void TQengMap::Load(bool reset)
@@ -365,14 +392,45 @@ void TQengMap::Load(bool reset)
         GetCharSetCache()->Transparent = true;
     if (GetChipSetGraphic())
         GetChipSetGraphic()->SetTransparent(true);
-    if (GameHooks().RefreshPartyGraphic)
-        GameHooks().RefreshPartyGraphic();
-    if (GameHooks().ResetPartyCamera)
-        GameHooks().ResetPartyCamera();
+    PartyLink().RefreshGraphic();
+    PartyLink().ResetCamera();
     SetScrollX(256 * MapParty->X - CameraX);
     SetScrollY(256 * MapParty->Y - CameraY);
     ApplyPanorama(true);
+    GamePanorama->SetOffsetX(ScrollX);
+    GamePanorama->SetOffsetY(ScrollY);
+    GamePanorama->UpdateProportionalOffset();
     TakeChipSet();
     for (int32_t i = 0; i < CurrentMap->Events->Count(); ++i)
         Events->GetOrAddItem(CurrentMap->Events->GetItem(i)->ID);
+}
+
+TQengCharacter* TQengMap::FindCharacter(int32_t id) const
+{
+    if (id == 10001)
+        return &PartyCharacter();
+    if (id >= 10002 && id <= 10004) {
+        TQengCharacter* vehicle = MapVehicles[static_cast<size_t>(id - 10002)];
+        if (!vehicle)
+            throw ENotBuilt(TQengNullPartyLink::Name);
+        return vehicle;
+    }
+    return Events->FindById(id);
+}
+
+TQengCharacter& PartyCharacter()
+{
+    if (!MapParty)
+        throw ENotBuilt(TQengNullPartyLink::Name);
+    return *MapParty;
+}
+
+bool MapScriptRunning()
+{
+    return MapScripter && MapScripter->IsRunning();
+}
+
+bool SavedMapStateIsCurrent()
+{
+    return CurrentMap && PartyLink().MapSaveCount() == CurrentMap->SaveCount;
 }

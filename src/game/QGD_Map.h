@@ -47,6 +47,9 @@ public:
     bool IsPassable(int32_t x, int32_t y, int32_t directionBit, int32_t excludeId) const;
     int32_t GetCharacterCount() const;
     TQengCharacter* GetCharacter(int32_t index) const;
+    // 10001 the party, 10002..10004 the boat, ship and airship, else the map event with that
+    // id (a missing one raises the event error).
+    TQengCharacter* FindCharacter(int32_t id) const;
 
     void SetScrollX(int32_t value);
     void SetScrollY(int32_t value);
@@ -109,3 +112,11 @@ extern TQengMap* GameMap;
 // owners, null while absent.
 extern TQengCharacter* MapParty;
 extern std::array<TQengCharacter*, 3> MapVehicles;
+
+// The party as a map character; raises the not-built error while there is none.
+TQengCharacter& PartyCharacter();
+// The map interpreter runs a script.
+bool MapScriptRunning();
+// The saved states of the map (its events, the map interpreter and the events' own
+// interpreters) belong to the map file now loaded: the party saved the same save counter.
+bool SavedMapStateIsCurrent();

@@ -6,21 +6,20 @@
 
 #include "data/Folders.h"
 #include "data/QD_DataBase.h"
-#include "game/QGD_Hooks.h"
+#include "data/QD_Animation.h"
+#include "game/QGD_Links.h"
 #include "game/QGD_PartyInfo.h"
 #include "game/QGD_Player.h"
 #include "game/QGD_Random.h"
+#include "game/QGD_Screen.h"
+#include "game/QGD_System.h"
+#include "graphics/GR_Animation.h"
 #include "graphics/TesselBoard.h"
 #include "graphics/TesselSheet.h"
 
 TQengMonster* BattleMonsters = nullptr;
 
 namespace {
-
-int32_t HookedInt(const std::function<int32_t()>& hook)
-{
-    return hook ? hook() : 0;
-}
 
 int32_t Percent(int32_t value, int32_t max)
 {
@@ -232,8 +231,7 @@ void TQengMonsterItem::Draw(TTesselBoard& board, int32_t shakeX, int32_t shakeY)
         return;
     sheet.Opacity = state.Opacity;
     sheet.Control1->SetFlash(FlashRed, FlashGreen, FlashBlue, static_cast<int32_t>(std::lround(FlashLevel)), true);
-    if (GameHooks().ApplyScreenTone)
-        GameHooks().ApplyScreenTone(*sheet.Control2);
+    GameScreen->ApplyTone(*sheet.Control2);
     board.ZoomDraw(X + shakeX + ShakeOffset, Y + shakeY + state.Bob, sheet, sheet.BoundsRect(), sheet.Width / 2,
         sheet.Height / 2, state.Zoom);
 }
@@ -254,7 +252,7 @@ bool TQengMonsterItem::ActionConditionHolds(const TQenMonsterActItem& entry) con
 {
     const int32_t a = entry.ConditionA, b = entry.ConditionB;
     switch (entry.ConditionType) {
-    case 1: return GameHooks().GetSwitch && GameHooks().GetSwitch(entry.ConditionSwitch);
+    case 1: return GameSystem->GetSwitch(entry.ConditionSwitch);
     case 2: return GamePartyInfo && GamePartyInfo->TurnMatches(a, b);
     case 3: {
         const int32_t alive = BattleMonsters ? BattleMonsters->CountAlive() : 0;
@@ -409,6 +407,13 @@ void TQengMonsterItem::FillAction(const TQenMonsterActItem& entry)
 
 // The troop.
 
+TQengMonster::TQengMonster() : AnimationGraphic(std::make_unique<TQenAnimationGraphic>())
+{
+    Clear();
+}
+
+TQengMonster::~TQengMonster() = default;
+
 void TQengMonster::Clear()
 {
     TCatalog::Clear();
@@ -416,6 +421,8 @@ void TQengMonster::Clear()
     Playing = false;
     AnimationId = 0;
     AnimationTicks = 0;
+    AnimationGraphic->Clear();
+    AnimationGraphic->Animation = nullptr;
 }
 
 TQengMonsterItem* TQengMonster::GetMonster(int32_t position) const
@@ -450,7 +457,7 @@ int32_t TQengMonster::SetupTroop(int32_t groupId)
             enemy->Present = Random(15) < 9;
         appeared += enemy->Present ? 1 : 0;
     }
-    int32_t condition = HookedInt(GameHooks().BattleCondition);
+    int32_t condition = BattleLink().Condition();
     const bool autoPlacement = DbBattle && DbBattle->AutoPlacement != 0;
     const int32_t partySize = GamePartyInfo ? GamePartyInfo->MemberCount : 0;
     if (condition == 3 && (!autoPlacement || partySize < 2))
@@ -458,9 +465,9 @@ int32_t TQengMonster::SetupTroop(int32_t groupId)
     if (condition == 4 && (!autoPlacement || appeared < 2))
         condition = 2;
     Condition = condition;
-    const int32_t formation = HookedInt(GameHooks().BattleFormation);
-    const int32_t terrain = HookedInt(GameHooks().BattleTerrain);
-    const bool firstStrike = GameHooks().BattleFirstStrike && GameHooks().BattleFirstStrike();
+    const int32_t formation = BattleLink().Formation();
+    const int32_t terrain = BattleLink().TerrainId();
+    const bool firstStrike = BattleLink().FirstStrike();
     int32_t k = 0;
     for (int32_t i = 0; i < members; ++i) {
         const TQenMonGroupMonsterItem& member = *group.Members->GetItem(i);
@@ -503,6 +510,12 @@ void TQengMonster::PlayAnimation(int32_t animationId, bool mirror, int32_t targe
     AnimationTarget = target;
     AnimationTicks = 0;
     AnimationMirror = mirror;
+    if (animationId != 0) {
+        AnimationGraphic->SetAnimation(DbAnimation->GetItemByID(animationId), mirror ? 1 : 0, target == -2);
+    } else {
+        AnimationGraphic->Clear();
+        AnimationGraphic->Animation = nullptr;
+    }
     Playing = true;
 }
 
@@ -514,14 +527,42 @@ void TQengMonster::UpdateFrame()
         return;
     ++AnimationTicks;
     if (AnimationId == 0) {
-        if (AnimationTicks == 1 && GameHooks().PlayEnemyAttackSound)
-            GameHooks().PlayEnemyAttackSound();
+        if (AnimationTicks == 1)
+            GameSystem->PlaySound(GameSystem->GetEnemyAttackSe());
         if (AnimationTicks >= 20)
             Playing = false;
         return;
     }
-    // The frames of a battle animation belong to the animation player.
-    Playing = GameHooks().EnemyAnimationStep && GameHooks().EnemyAnimationStep(*this);
+    StepAnimation();
+}
+
+void TQengMonster::StepAnimation()
+{
+    const TQenAnimationItem* record = AnimationGraphic->Animation;
+    const int32_t frames = !record ? 0 : AnimationTarget == -2 ? AnimationGraphic->LastTimingFrame() : record->FrameCount();
+    if (AnimationTicks >= 2 * frames) {
+        Playing = false;
+        return;
+    }
+    const int32_t frame = AnimationTicks / 2;
+    const TQenAnimationGraphic::TFlash screen = AnimationGraphic->GetScreenFlash(frame);
+    GameScreen->FlashScreen(screen.Red, screen.Green, screen.Blue, screen.Level, 0, 0);
+    const TQenAnimationGraphic::TFlash flash = AnimationGraphic->GetTargetFlash(frame);
+    const int32_t shake = AnimationGraphic->GetShake(frame);
+    if (AnimationTarget >= -1) {
+        for (int32_t i = 0; i < Count(); ++i) {
+            if (AnimationTarget != -1 && i != AnimationTarget)
+                continue;
+            TQengMonsterItem& enemy = *GetItem(i);
+            enemy.StartFlash(flash.Red, flash.Green, flash.Blue, flash.Level, 0);
+            if (shake == 1)
+                enemy.StartShake(3, 4, 30);
+        }
+    }
+    if (shake == 2)
+        GameScreen->ShakeScreen(3, 4, 30, 0);
+    if (AnimationTicks % 2 == 1)
+        AnimationGraphic->PlayFrameSounds(frame);
 }
 
 int32_t TQengMonster::GetAverageAgility() const

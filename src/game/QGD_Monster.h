@@ -75,9 +75,12 @@ private:
     int32_t RandomLivingActor() const;
 };
 
+class TQenAnimationGraphic;
+
 class TQengMonster : public TCatalogOf<TQengMonsterItem> {
 public:
-    TQengMonster() { Clear(); }
+    TQengMonster();
+    ~TQengMonster() override;
     // Enemies freed, no troop, the animation stopped.
     void Clear();
     TQengMonsterItem* GetMonster(int32_t position) const;
@@ -96,12 +99,14 @@ public:
     int32_t AnimationTarget = 0;
     int32_t AnimationTicks = 0;
     bool AnimationMirror = false;
+    std::unique_ptr<TQenAnimationGraphic> AnimationGraphic;
     int32_t TroopId = 0;
     // The battle condition in force after the troop's correction.
     int32_t Condition = 0;
 
 private:
     int32_t PresentBefore(int32_t index) const;
+    void StepAnimation();
 };
 
 extern TQengMonster* BattleMonsters;

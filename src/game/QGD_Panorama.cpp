@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "data/Folders.h"
-#include "game/QGD_Hooks.h"
+#include "game/QGD_Map.h"
 #include "graphics/TesselBoard.h"
 #include "graphics/TesselSheet.h"
 
@@ -171,9 +171,8 @@ void TQengPanorama::UpdateAutoScroll()
 
 void TQengPanorama::UpdateProportionalOffset()
 {
-    const auto& hooks = GameHooks();
-    const int32_t scrollX = hooks.MapScrollX ? hooks.MapScrollX() : 0;
-    const int32_t scrollY = hooks.MapScrollY ? hooks.MapScrollY() : 0;
+    const int32_t scrollX = GameMap ? GameMap->ScrollX : 0;
+    const int32_t scrollY = GameMap ? GameMap->ScrollY : 0;
     auto spread = [this](int32_t cells, int32_t screen, int32_t size, int32_t scroll) -> int32_t {
         const int64_t a = (int64_t{cells} - screen / kCell) * kCell;
         const int64_t b = std::max<int64_t>(0, size - screen);

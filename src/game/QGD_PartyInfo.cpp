@@ -5,7 +5,10 @@
 
 #include "data/Folders.h"
 #include "data/QD_DataBase.h"
-#include "game/QGD_Hooks.h"
+#include "game/QGD_Event.h"
+#include "game/QGD_Links.h"
+#include "game/QGD_Map.h"
+#include "game/QGD_Teleport.h"
 #include "game/QGD_Player.h"
 #include "game/QGD_UnitItem.h"
 #include "game/QGD_Words.h"
@@ -29,8 +32,8 @@ void FitBytes(THeapBlock& block, int32_t count)
 bool MenuSkillUsable(const TQenSkillItem& skill, const TQenItemItem& item)
 {
     switch (skill.Kind) {
-    case TQenSkillItem::skTeleport: return GameHooks().CanTeleportNow && GameHooks().CanTeleportNow();
-    case TQenSkillItem::skEscape: return GameHooks().CanEscapeNow && GameHooks().CanEscapeNow();
+    case TQenSkillItem::skTeleport: return GameTeleport->CanTeleportNow();
+    case TQenSkillItem::skEscape: return GameTeleport->CanEscapeNow();
     case TQenSkillItem::skSwitch: return skill.UsableInField;
     default: break;
     }
@@ -134,8 +137,7 @@ void TQengPartyInfo::LoadFromStream(TMemoryStream& stream)
     FitBytes(ItemUses, ItemCount);
     for (int32_t position = 0; position < MaxMembers; ++position)
         LoadMemberFace(position);
-    if (GameHooks().RefreshPartyGraphic)
-        GameHooks().RefreshPartyGraphic();
+    PartyLink().RefreshGraphic();
 }
 
 // Members.
@@ -388,8 +390,8 @@ void TQengPartyInfo::UpdateTimers()
         if (!running || frames <= 0)
             continue;
         --frames;
-        if (frames % 60 == 59 && GameHooks().RefreshEventPages)
-            GameHooks().RefreshEventPages();
+        if (frames % 60 == 59)
+            GameMap->Events->RefreshPages();
         if (frames / 60 == 0)
             StopTimer(timer);
     }

@@ -4,11 +4,12 @@
 #include <vector>
 
 #include "data/QD_DataBase.h"
-#include "game/QGD_Hooks.h"
+#include "game/QGD_Links.h"
 #include "game/QGD_Monster.h"
 #include "game/QGD_PartyInfo.h"
 #include "game/QGD_System.h"
 #include "game/QGD_Random.h"
+#include "game/QGD_Screen.h"
 #include "game/QGD_Words.h"
 
 TQengPlayer* GamePlayer = nullptr;
@@ -275,8 +276,8 @@ void TQengPlayerItem::LearnFromList(int32_t oldLevel, int32_t newLevel, bool sho
         if (!inRange && !(ClassChanging && fromClass && entry->Level == 1))
             continue;
         LearnSkill(entry->SkillId);
-        if (show && GameHooks().AddMessageLine)
-            GameHooks().AddMessageLine(DbSkill->GetItemByID(entry->SkillId)->Name + DbVocabulary->GetTerm(37));
+        if (show)
+            MessageLink().AddPoolLine(DbSkill->GetItemByID(entry->SkillId)->Name + DbVocabulary->GetTerm(37));
     }
 }
 
@@ -288,13 +289,12 @@ void TQengPlayerItem::GainExp(int32_t n, bool show)
     while (GetExpForLevel(Level + 1) <= Exp && Level < maxLevel)
         ++Level;
     if (Level > oldLevel || ClassChanging) {
-        const bool lines = show && GameHooks().AddMessageLine;
-        if (lines)
-            GameHooks().AddMessageLine(GetName() + " " + DbVocabulary->GetTerm(123) + " " + std::to_string(Level) +
-                                       '\x01' + DbVocabulary->GetTerm(36));
+        if (show)
+            MessageLink().AddPoolLine(GetName() + " " + DbVocabulary->GetTerm(123) + " " + std::to_string(Level) +
+                                      '\x01' + DbVocabulary->GetTerm(36));
         LearnFromList(oldLevel, Level, show);
-        if (lines)
-            GameHooks().AddMessageLine("");
+        if (show)
+            MessageLink().AddPoolLine("");
     }
     LimitHpSp();
 }
@@ -721,8 +721,8 @@ void TQengPlayerItem::ChangeJob(int32_t jobId, int32_t levelMode, int32_t skillM
             if (entry->Level != 1)
                 continue;
             LearnSkill(entry->SkillId);
-            if (show && GameHooks().AddMessageLine)
-                GameHooks().AddMessageLine(DbSkill->GetItemByID(entry->SkillId)->Name + DbVocabulary->GetTerm(37));
+            if (show)
+                MessageLink().AddPoolLine(DbSkill->GetItemByID(entry->SkillId)->Name + DbVocabulary->GetTerm(37));
         }
     }
     if (skillMode == 0) {
@@ -837,8 +837,7 @@ void TQengPlayerItem::ApplyStepEffects()
 {
     const int32_t steps = GamePartyInfo ? GamePartyInfo->Steps : 0;
     const auto flash = [] {
-        if (GameHooks().FlashScreen)
-            GameHooks().FlashScreen(31, 10, 10, 20, 6);
+        GameScreen->FlashScreen(31, 10, 10, 20, 6, 0);
     };
     for (int32_t id = 1; id <= ConditionCount; ++id) {
         if (!HasCondition(id))
@@ -1213,4 +1212,40 @@ TQengPlayerItem* TQengPlayer::GetActorAt(int32_t position) const
     if (!actor)
         throw Exception(msg::Player);
     return actor;
+}
+
+void TQengPlayerItem::CollectBattleItems()
+{
+    BattleItemIds.clear();
+    BattleItemCounts.clear();
+    for (int32_t i = 0; i < GamePartyInfo->ItemCount; ++i)
+        AddBattleItem(GamePartyInfo->GetItemIdAt(i), GamePartyInfo->GetItemCountAt(i));
+    for (int32_t slot = 0; slot < 5; ++slot)
+        if (const TQenItemItem* item = ItemIn(slot); item && item->InvokesSkill)
+            AddBattleItem(item->ID, 1);
+}
+
+void TQengPlayerItem::AddBattleItem(int32_t id, int32_t n)
+{
+    if (id <= 0 || id > 0xFFFF || n <= 0)
+        return;
+    const auto at = std::lower_bound(BattleItemIds.begin(), BattleItemIds.end(), static_cast<uint16_t>(id));
+    const auto index = static_cast<size_t>(at - BattleItemIds.begin());
+    if (at != BattleItemIds.end() && *at == id) {
+        BattleItemCounts[index] = static_cast<uint8_t>(std::min(99, BattleItemCounts[index] + n));
+        return;
+    }
+    BattleItemIds.insert(at, static_cast<uint16_t>(id));
+    BattleItemCounts.insert(BattleItemCounts.begin() + static_cast<std::ptrdiff_t>(index),
+        static_cast<uint8_t>(std::min(n, 99)));
+}
+
+int32_t TQengPlayerItem::GetBattleItemIdAt(int32_t position) const
+{
+    return position >= 0 && position < GetBattleItemCount() ? BattleItemIds[static_cast<size_t>(position)] : 0;
+}
+
+int32_t TQengPlayerItem::GetBattleItemCountAt(int32_t position) const
+{
+    return position >= 0 && position < GetBattleItemCount() ? BattleItemCounts[static_cast<size_t>(position)] : 0;
 }

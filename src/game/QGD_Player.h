@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "data/Catalog.h"
 #include "game/QGD_UnitItem.h"
@@ -125,6 +126,15 @@ public:
     double RateAttackOnTarget(const TQengUnitItem& target) const;
     double RateBestAttack() const;
 
+    // The items usable in battle, collected when the item command opens: the inventory,
+    // then each equipped item that invokes a skill once more. Ids ascending, counts at most
+    // 99; 0 outside the list.
+    void CollectBattleItems();
+    void AddBattleItem(int32_t id, int32_t n);
+    int32_t GetBattleItemCount() const { return static_cast<int32_t>(BattleItemIds.size()); }
+    int32_t GetBattleItemIdAt(int32_t position) const;
+    int32_t GetBattleItemCountAt(int32_t position) const;
+
     // The code-1 marker that stands for the database's name or title.
     static const std::string DatabaseMarker;
 
@@ -150,6 +160,10 @@ public:
     bool ClassChanging = false;
     // The hand of the current strike: 0 slot 0, 1 slot 1.
     int32_t WeaponSlot = 0;
+    // The battle command last chosen in the command window (battle event conditions).
+    int32_t LastCommand = 0;
+    std::vector<uint16_t> BattleItemIds;
+    std::vector<uint8_t> BattleItemCounts;
 
 protected:
     bool KeepsConditionFromEquipment(int32_t conditionId) const override;

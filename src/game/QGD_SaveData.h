@@ -1,8 +1,12 @@
-// Owner of every run-time game-state object.
+// Owner of every run-time game-state object, and the save files' slot summaries.
 #pragma once
 
+#include <array>
+#include <cstdint>
 #include <memory>
+#include <string>
 
+#include "data/Catalog.h"
 #include "game/QGD_System.h"
 #include "game/QGD_Teleport.h"
 
@@ -13,9 +17,32 @@ class TQengPanorama;
 class TQengPicture;
 class TQengScreen;
 class TQengMap;
+class TQengScripter;
+class TQengBattleScripter;
+class TQengCommonEvent;
+
+// The summary of a save slot that the title and the save/load scene show.
+class TQengSaveHeader : public TCatalogBaseItem {
+public:
+    void DescribeField(int32_t id, TCatalogVarData& field, bool reading) override;
+    void Clear() override;
+    // Position 0..3; empty and 0 outside.
+    std::string GetFaceName(int32_t position) const;
+    int32_t GetFaceIndex(int32_t position) const;
+
+    // Days since 30 December 1899, the time of day as the fraction.
+    double SaveTime = 0;
+    std::string LeaderName;
+    int32_t LeaderLevel = 0;
+    int32_t LeaderHp = 0;
+    std::array<std::string, 4> FaceNames;
+    std::array<int32_t, 4> FaceIndices{};
+};
 
 class TQengSaveData {
 public:
+    static constexpr int32_t SlotCount = 15;
+
     // Creates the game-state objects and publishes their global references.
     TQengSaveData();
     ~TQengSaveData();
@@ -26,6 +53,16 @@ public:
     void Reset();
     // A fresh game with the party at the map tree's start position.
     void NewGame();
+    // The file of a slot (1..15), its folder created when missing.
+    static std::string GetSaveFileName(int32_t slot);
+    // Reads only the slot's summary into Header; false when there is no file or it cannot
+    // be read.
+    bool ReadSaveHeader(int32_t slot);
+    // The slot holds a game: its summary reads and has a save time.
+    bool SlotInUse(int32_t slot);
+
+    TQengSaveHeader Header;
+    bool HeaderOnly = false;
 
 private:
     std::unique_ptr<TQengSystem> System;
@@ -37,6 +74,9 @@ private:
     std::unique_ptr<TQengPicture> Picture;
     std::unique_ptr<TQengScreen> Screen;
     std::unique_ptr<TQengMap> Map;
+    std::unique_ptr<TQengScripter> MapScript;
+    std::unique_ptr<TQengCommonEvent> CommonEvents;
+    std::unique_ptr<TQengBattleScripter> BattleScript;
 };
 
 extern TQengSaveData* GameSaveData;

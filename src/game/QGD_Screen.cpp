@@ -5,7 +5,7 @@
 
 #include "data/QD_Animation.h"
 #include "data/QD_DataBase.h"
-#include "game/QGD_Hooks.h"
+#include "game/QGD_Map.h"
 #include "game/QGD_Random.h"
 #include "graphics/GR_Animation.h"
 #include "graphics/TesselBoard.h"
@@ -247,8 +247,7 @@ void TQengScreen::ApplyWeatherPalette()
 void TQengScreen::BindTarget()
 {
     AnimationTarget = nullptr;
-    if (GameHooks().FindAnimationTarget)
-        AnimationTarget = GameHooks().FindAnimationTarget(AnimationTargetId);
+    AnimationTarget = GameMap->FindCharacter(AnimationTargetId);
 }
 
 void TQengScreen::ShowAnimation(int32_t animationId, bool mirrored, int32_t targetId, bool wholeScreen)

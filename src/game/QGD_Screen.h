@@ -8,6 +8,7 @@
 #include <memory>
 
 #include "data/Catalog.h"
+#include "game/QGD_Character.h"
 
 class TQenAnimationGraphic;
 class TQenAnimationItem;
@@ -16,15 +17,6 @@ class TTesselColorControl;
 class TTesselSheet;
 
 // A map character a battle animation plays on.
-class TQengAnimationTarget {
-public:
-    virtual ~TQengAnimationTarget() = default;
-    // The foot of the character on the screen, pixels.
-    virtual int32_t AnimationScreenX() const = 0;
-    virtual int32_t AnimationScreenY() const = 0;
-    virtual void StartFlash(int32_t red, int32_t green, int32_t blue, double level, int32_t frames) = 0;
-};
-
 class TQengScreen : public TCatalogBaseItem {
 public:
     static constexpr int32_t ParticleCount = 255;

@@ -3,15 +3,17 @@
 #include <algorithm>
 
 #include "platform/SysUtils.h"
+#include "data/QD_MapTree.h"
+#include "game/QGD_Event.h"
+#include "game/QGD_Links.h"
+#include "game/QGD_Map.h"
 #include "game/QGD_System.h"
 
-TTeleportWorld TeleportWorld;
 TQengTeleport* GameTeleport = nullptr;
 
 namespace {
 
 const char* const InsertFailed = "Fallo al insertar";
-constexpr uint8_t AreaNode = 2;
 
 }  // namespace
 
@@ -38,22 +40,15 @@ void TQengTeleportItem::Clear()
 
 void TQengTeleportItem::Execute() const
 {
-    if (TeleportWorld.LeaveVehicle)
-        TeleportWorld.LeaveVehicle();
-    int32_t destination = MapId;
-    if (TeleportWorld.MapNode) {
-        uint8_t type = 0;
-        int32_t parent = 0;
-        TeleportWorld.MapNode(MapId, type, parent);
-        if (type == AreaNode)
-            destination = parent;
-    }
-    if (TeleportWorld.PlaceParty)
-        TeleportWorld.PlaceParty(destination, X, Y);
-    if (SwitchFlag && GameSystem)
+    PartyLink().LeaveVehicle();
+    const TQenMapTreeItem* node = MapTree->GetItemByID(MapId);
+    const int32_t destination = node->IsArea() ? node->Parent : MapId;
+    TQengCharacter& party = PartyCharacter();
+    party.SetPosition(destination, X, Y);
+    party.Direction = party.Facing = dirDown;
+    if (SwitchFlag)
         GameSystem->SetSwitch(SwitchId, 1);
-    if (TeleportWorld.RefreshEventPages)
-        TeleportWorld.RefreshEventPages();
+    GameMap->Events->RefreshPages();
 }
 
 void TQengTeleport::Reset()
@@ -106,4 +101,14 @@ void TQengTeleport::RemoveTarget(int32_t mapId)
     auto it = std::find_if(Items.begin(), Items.end(), [&](const auto& item) { return item->ID == mapId; });
     if (it != Items.end())
         Items.erase(it);
+}
+
+bool TQengTeleport::CanTeleportNow() const
+{
+    return GameSystem->TeleportAllowed && Count() > 1 && !PartyLink().IsFlying();
+}
+
+bool TQengTeleport::CanEscapeNow() const
+{
+    return GameSystem->EscapeAllowed && Count() > 0 && GetEscapeTarget()->MapId > 0 && !PartyLink().IsFlying();
 }

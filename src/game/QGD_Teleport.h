@@ -3,25 +3,8 @@
 #pragma once
 
 #include <cstdint>
-#include <functional>
 
 #include "data/Catalog.h"
-
-// What a teleport asks of the party, the map tree and the map events; their owners fill
-// these in. A hook that is not set is a step left out.
-struct TTeleportWorld {
-    // The party leaves any vehicle at once.
-    std::function<void()> LeaveVehicle;
-    // The node type (2: an area inside its parent map) and the parent of the map tree
-    // node of a map id; raises for a missing node.
-    std::function<void(int32_t mapId, uint8_t& nodeType, int32_t& parentId)> MapNode;
-    // Sets the party's map and cell, facing down.
-    std::function<void(int32_t mapId, int32_t x, int32_t y)> PlaceParty;
-    // Every map event picks its page again.
-    std::function<void()> RefreshEventPages;
-};
-
-extern TTeleportWorld TeleportWorld;
 
 class TQengTeleportItem : public TCatalogItem {
 public:
@@ -53,6 +36,10 @@ public:
     // Deletes the target of that map id; the other ids stay. The escape target is only
     // cleared, so that list position 0 stays the escape target.
     void RemoveTarget(int32_t mapId);
+    // A teleport skill has somewhere to go now: teleporting allowed, a target besides the
+    // escape entry, the party not flying. An escape skill likewise, to a set escape target.
+    bool CanTeleportNow() const;
+    bool CanEscapeNow() const;
 };
 
 extern TQengTeleport* GameTeleport;

@@ -4,7 +4,10 @@
 #include <cmath>
 
 #include "data/QD_DataBase.h"
-#include "game/QGD_Hooks.h"
+#include "game/QGD_Event.h"
+#include "game/QGD_Links.h"
+#include "game/QGD_Map.h"
+#include "game/QGD_Teleport.h"
 #include "game/QGD_Random.h"
 #include "game/QGD_Words.h"
 #include "game/QGD_System.h"
@@ -534,7 +537,7 @@ int32_t TQengUnitItem::AttackDamageWith(
     int32_t attack, const TQengUnitItem& target, const std::function<bool(int32_t)>& carries) const
 {
     int32_t d = std::max(0, attack / 2 - target.GetDefense() / 4);
-    const int32_t condition = GameHooks().BattleCondition ? GameHooks().BattleCondition() : 0;
+    const int32_t condition = BattleLink().Condition();
     if (IsActor()) {
         if (((condition == 0 || condition == 1) && Row == 0) || (condition == 2 && Row == 1) || condition == 3)
             d = d * 125 / 100;
@@ -603,8 +606,8 @@ bool TQengUnitItem::CanUseSkill(int32_t skillId) const
     const uint8_t scene = CurrentSceneCode();
     if (scene == scMenu) {
         switch (skill->Kind) {
-        case TQenSkillItem::skTeleport: return GameHooks().CanTeleportNow && GameHooks().CanTeleportNow();
-        case TQenSkillItem::skEscape: return GameHooks().CanEscapeNow && GameHooks().CanEscapeNow();
+        case TQenSkillItem::skTeleport: return GameTeleport->CanTeleportNow();
+        case TQenSkillItem::skEscape: return GameTeleport->CanEscapeNow();
         case TQenSkillItem::skSwitch: return skill->UsableInField;
         default: break;
         }

@@ -9,7 +9,7 @@
 #include "data/QD_MapTree.h"
 #include "game/QGD_Random.h"
 #include "graphics/MultiInput.h"
-#include "game/QGD_Hooks.h"
+#include "game/QGD_Links.h"
 #include "game/QGD_SaveData.h"
 #include "scenes/QS_MessageWindow.h"
 #include "game/QGD_System.h"
@@ -18,7 +18,6 @@
 #include "platform/IniFile.h"
 #include "platform/Keys.h"
 #include "platform/Platform.h"
-#include "game/QGD_Hooks.h"
 #include "scenes/QS_GameOver.h"
 #include "scenes/QS_Title.h"
 
@@ -39,6 +38,24 @@ TFormQenGameMain* FormQenGameMain = nullptr;
 static const char* const kNoPackageText = "La CPK de Storyloom 3 n'est pas présente ou enregistrée";
 static const char* const kNoPackageCaption = "Storyloom 3";
 static const char* const kDefaultTitle = "Sin título";
+
+namespace {
+
+// The slot of a scene that is not built yet: it says so as soon as the game goes there.
+class TQenNotBuiltScene : public TQenScene {
+public:
+    explicit TQenNotBuiltScene(const char* name) : Name(name) {}
+    void Update() override { throw ENotBuilt(Name); }
+
+private:
+    const char* Name;
+};
+
+const char* const kSceneNames[scSceneCount] = {"The field scene", "The menu scene", "The battle scene",
+    "The shop scene", "The name entry scene", "The save/load scene", "The title scene", "The game-over scene",
+    "The debug scene"};
+
+}  // namespace
 
 TFormQenGameMain::TFormQenGameMain(std::vector<std::string> words) : Words(std::move(words))
 {
@@ -120,12 +137,12 @@ void TFormQenGameMain::FormShow()
     GameSaveData->Reset();
     Pool = std::make_unique<TQenMessagePool>();
     MessagePool = Pool.get();
-    GameHooks().AddMessageLine = [](const std::string& text) {
-        if (MessagePool)
-            MessagePool->Add(text);
-    };
     Message = std::make_unique<TQenMessageWindow>();
     MessageWindow = Message.get();
+    MessageLinkObject = std::make_unique<TQenMessageLink>(*Message, *Pool);
+    FieldLinkObject = std::make_unique<TQenMapPreviewLink>(*CurrentMap);
+    GameLinks().Message = MessageLinkObject.get();
+    GameLinks().Field = FieldLinkObject.get();
     for (size_t code = 0; code < scSceneCount; ++code) {
         if (code == scTitle)
             SceneObjects[code] = std::make_unique<TQenTitleScene>();
@@ -134,11 +151,9 @@ void TFormQenGameMain::FormShow()
         else if (code == scField)
             SceneObjects[code] = std::make_unique<TQenMapPreviewScene>(*GameDraw->Board, *CurrentMap);
         else
-            SceneObjects[code] = std::make_unique<TQenScene>();
+            SceneObjects[code] = std::make_unique<TQenNotBuiltScene>(kSceneNames[code]);
         Scenes[code] = SceneObjects[code].get();
     }
-    // Until the field exists, its slot shows the party's start map.
-    GameHooks().TransferParty = [](int32_t map, int32_t, int32_t, int32_t) { CurrentMap->LoadByID(map); };
 }
 
 bool TFormQenGameMain::FormCloseQuery()
@@ -168,7 +183,9 @@ void TFormQenGameMain::FormDestroy()
     Data.reset();
     GameSaveData = nullptr;
     SaveData.reset();
-    GameHooks().TransferParty = nullptr;
+    ResetGameLinks();
+    FieldLinkObject.reset();
+    MessageLinkObject.reset();
     MessagePool = nullptr;
     Pool.reset();
     MessageWindow = nullptr;

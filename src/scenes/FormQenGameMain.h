@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "graphics/TesselDraw.h"
+#include "data/Folders.h"
 #include "data/QD_Map.h"
 #include "data/QD_MapTree.h"
 #include "game/QGD_System.h"
@@ -16,6 +17,8 @@
 class TMultiInput;
 class TQenMessagePool;
 class TQenMessageWindow;
+class TQenMessageLink;
+class TQenMapPreviewLink;
 class TQengSaveData;
 class TQenDataBase;
 class TQenMap;
@@ -23,8 +26,6 @@ class TQenMapTree;
 
 extern bool LogoPending;
 extern bool ShowTitleScreen;
-extern bool ExeReadOnly;
-extern std::string GameFolderName;
 
 // The nine scenes by scene code (an empty base scene where a scene does not exist yet).
 extern std::array<TQenScene*, scSceneCount> Scenes;
@@ -62,6 +63,8 @@ private:
     std::unique_ptr<TQengSaveData> SaveData;
     std::unique_ptr<TQenMessagePool> Pool;
     std::unique_ptr<TQenMessageWindow> Message;
+    std::unique_ptr<TQenMessageLink> MessageLinkObject;
+    std::unique_ptr<TQenMapPreviewLink> FieldLinkObject;
     std::array<std::unique_ptr<TQenScene>, scSceneCount> SceneObjects;
     bool Destroyed = false;
 };

@@ -7,7 +7,7 @@
 #include "data/QD_Item.h"
 #include "data/QD_Skill.h"
 #include "data/QD_Vocabulary.h"
-#include "game/QGD_Hooks.h"
+#include "game/QGD_Player.h"
 #include "game/QGD_PartyInfo.h"
 #include "game/QGD_Player.h"
 #include "game/QGD_System.h"
@@ -91,7 +91,8 @@ std::pair<int32_t, int32_t> TQenItemWindow::Entry(int32_t index) const
     if (ActorId <= 0)
         return GamePartyInfo ? std::pair{GamePartyInfo->GetItemIdAt(index), GamePartyInfo->GetItemCountAt(index)}
                              : std::pair{0, 0};
-    return GameHooks().BattleItemAt ? GameHooks().BattleItemAt(ActorId, index) : std::pair{0, 0};
+    const TQengPlayerItem& actor = *GamePlayer->GetActor(ActorId);
+    return {actor.GetBattleItemIdAt(index), actor.GetBattleItemCountAt(index)};
 }
 
 void TQenItemWindow::Setup(int32_t actorId)
@@ -105,7 +106,7 @@ void TQenItemWindow::Setup(int32_t actorId)
         length = GamePartyInfo ? GamePartyInfo->ItemCount : 0;
     } else {
         SetupBattleList(*this);
-        length = GameHooks().BattleItemCount ? GameHooks().BattleItemCount(actorId) : 0;
+        length = GamePlayer->GetActor(actorId)->GetBattleItemCount();
     }
     ItemCount = ListLength = std::max(length, 0);
     SetActive(true);

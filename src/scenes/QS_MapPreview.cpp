@@ -71,3 +71,8 @@ void TQenMapPreviewScene::Draw()
     }
     layer(*Map.UpperLayer);
 }
+
+void TQenMapPreviewLink::PerformTransfer()
+{
+    Map.LoadByID(MapId);
+}

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 
+#include "game/QGD_Links.h"
 #include "scenes/QS_Scene.h"
 
 class TQenMap;
@@ -29,4 +30,17 @@ public:
 private:
     TTesselBoard& Board;
     TQenMap& Map;
+};
+
+// Until the field exists, a transfer of the party loads its map into the preview; every
+// other duty of the field stays not built.
+class TQenMapPreviewLink : public TQengNullFieldLink {
+public:
+    explicit TQenMapPreviewLink(TQenMap& map) : Map(map) {}
+    void RequestTransfer(int32_t mapId, int32_t, int32_t, int32_t) override { MapId = mapId; }
+    void PerformTransfer() override;
+
+private:
+    TQenMap& Map;
+    int32_t MapId = 0;
 };

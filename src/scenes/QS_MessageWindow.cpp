@@ -3,7 +3,8 @@
 #include <algorithm>
 #include <cstdio>
 
-#include "game/QGD_Hooks.h"
+#include "game/QGD_Character.h"
+#include "game/QGD_Map.h"
 #include "game/QGD_PartyInfo.h"
 #include "game/QGD_Player.h"
 #include "game/QGD_System.h"
@@ -80,15 +81,13 @@ void TQenMessageWindow::ResetText()
 void TQenMessageWindow::Open()
 {
     Columns = 1;
-    if (GameSystem)
-        WindowSettings.MessageTransparency = GameSystem->MessageStyle;
     if (!GameSystem || GameSystem->SceneCode != scField) {
         Position = 0;
         Setup(0, 0, 320, 80, false);
     } else {
         Position = std::clamp(GameSystem->MessagePosition, 0, 2);
-        if (GameSystem->MessageAutoPlace && GameHooks().PlayerScreenY) {
-            const int32_t y = GameHooks().PlayerScreenY();
+        if (GameSystem->MessageAutoPlace) {
+            const int32_t y = PartyCharacter().GetScreenY();
             if (Position == 1)
                 Position = y < 120 ? 2 : 0;
             else if (y <= 112)

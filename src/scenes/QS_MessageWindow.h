@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "game/QGD_Links.h"
 #include "scenes/QS_Window.h"
 
 class TQenMessageWindow : public TQenWindow {
@@ -82,3 +83,24 @@ private:
 
 extern TQenMessageWindow* MessageWindow;
 extern TQenMessagePool* MessagePool;
+
+// The game state's link to the message window and the pool, installed by the main form.
+class TQenMessageLink : public TQengMessageLink {
+public:
+    TQenMessageLink(TQenMessageWindow& window, TQenMessagePool& pool) : Window(window), Pool(pool) {}
+    bool IsShown() const override { return Window.IsVisible(); }
+    bool IsClosing() const override { return Window.IsVisible() && Window.ClosingStep > 0; }
+    bool Continues() const override { return IsClosing() && Window.Continuation; }
+    bool CloseRequestedNow() const override { return Window.IsVisible() && Window.ClosingStep == 1; }
+    void Open(bool strip) override { strip ? Window.OpenStrip() : Window.Open(); }
+    void AddLine(const std::string& text) override { Window.AddLine(text); }
+    int32_t LineCount() const override { return Window.LineCount(); }
+    void Close() override { Window.Close(); }
+    void AddPoolLine(const std::string& text) override { Pool.Add(text); }
+    int32_t PoolCount() const override { return Pool.Count(); }
+    std::string TakePoolLine() override { return Pool.PopFirst(); }
+
+private:
+    TQenMessageWindow& Window;
+    TQenMessagePool& Pool;
+};

@@ -6,7 +6,7 @@
 #include "data/QD_DataBase.h"
 #include "data/QD_System.h"
 #include "data/QD_Vocabulary.h"
-#include "game/QGD_Hooks.h"
+#include "game/QGD_Links.h"
 #include "game/QGD_SaveData.h"
 #include "game/QGD_System.h"
 #include "graphics/GR_System.h"
@@ -81,9 +81,8 @@ void TQenTitleScene::Setup()
     }
 
     ContinueEnabled = false;
-    if (const auto& inUse = GameHooks().SaveSlotInUse)
-        for (int32_t slot = 1; slot <= kSaveSlots && !ContinueEnabled; ++slot)
-            ContinueEnabled = inUse(slot);
+    for (int32_t slot = 1; slot <= TQengSaveData::SlotCount && !ContinueEnabled; ++slot)
+        ContinueEnabled = GameSaveData->SlotInUse(slot);
 
     Picture.LoadFromFile(FindResourceFile(DbSystem ? DbSystem->TitleName : std::string(), "Title", PictureExtensions),
                          false);
@@ -152,8 +151,7 @@ void TQenTitleScene::Update()
         GameSystem->PlaySound(GameSystem->GetDecisionSe());
         Leave();
         GameSystem->SceneCode = scSaveFile;
-        if (GameHooks().SetSaveMode)
-            GameHooks().SetSaveMode(false);
+        SaveSceneLink().SetSaveMode(false);
         break;
     case kQuit:
         GameSystem->PlaySound(GameSystem->GetDecisionSe());

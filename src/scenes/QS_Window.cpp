@@ -3,13 +3,16 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "data/QD_Battle.h"
+#include "data/QD_DataBase.h"
+#include "data/QD_Vocabulary.h"
+#include "game/QGD_PartyInfo.h"
 #include "game/QGD_System.h"
 #include "graphics/GR_System.h"
 #include "graphics/MultiInput.h"
 #include "graphics/TesselDraw.h"
 #include "scenes/FormQenGameMain.h"
 
-TWindowSettings WindowSettings;
 
 namespace {
 
@@ -72,7 +75,7 @@ void TQenWindow::Setup(int32_t x, int32_t y, int32_t width, int32_t height, bool
     RowHeight = 16;
     TopMargin = 8;
     CursorHeight = 16;
-    if (GameSystem && GameSystem->SceneCode == scBattle && WindowSettings.SmallBattleLayout) {
+    if (GameSystem && GameSystem->SceneCode == scBattle && DbBattle && DbBattle->SmallWindows == 1) {
         RowHeight = 15;
         TopMargin = 3;
         CursorHeight = 14;
@@ -87,7 +90,7 @@ void TQenWindow::Setup(int32_t x, int32_t y, int32_t width, int32_t height, bool
     CursorVisible = Active = false;
     LineOrigin = 8;
     LineSpacing = 16;
-    Transparent = WindowSettings.MessageTransparency;
+    Transparent = GameSystem ? GameSystem->MessageStyle : 0;
 
     Surface.SetSize(Width, Height);
     Surface.FillRect(Surface.BoundsRect(), 0);
@@ -98,7 +101,7 @@ void TQenWindow::Setup(int32_t x, int32_t y, int32_t width, int32_t height, bool
     Background.Opacity = 255;
     TakeSystemPalette(Surface);
     const uint8_t scene = GameSystem ? GameSystem->SceneCode : static_cast<uint8_t>(scTitle);
-    const bool translucent = WindowSettings.TranslucentWindows && (scene == scField || scene == scBattle);
+    const bool translucent = DbBattle && DbBattle->GaugeOption && (scene == scField || scene == scBattle);
     if (SystemGraphic) {
         if (translucent) {
             SystemGraphic->DrawWindowFrame(Surface, 0, 0, Width, Height);
@@ -375,8 +378,8 @@ void TQenGoldWindow::Refresh()
     TQenWindow::Refresh();
     if (!IsOpen())
         return;
-    const std::string word = WindowSettings.CurrencyWord ? WindowSettings.CurrencyWord() : std::string();
-    const int32_t gold = WindowSettings.PartyGold ? WindowSettings.PartyGold() : 0;
+    const std::string word = DbVocabulary->GetTerm(95);
+    const int32_t gold = GamePartyInfo->Gold;
     char amount[16];
     std::snprintf(amount, sizeof amount, "%6d", gold);
     const int32_t l = static_cast<int32_t>(word.size());

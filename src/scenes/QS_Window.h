@@ -10,20 +10,6 @@
 
 #include "graphics/TesselSheet.h"
 
-// What windows take from the database and the system state; their owners set it.
-struct TWindowSettings {
-    // The battle settings' small-window layout (15-pixel rows in battle).
-    bool SmallBattleLayout = false;
-    // The battle settings' translucent windows (in the field and in battle).
-    bool TranslucentWindows = false;
-    // The system state's message transparency: non-zero draws no window background.
-    int32_t MessageTransparency = 0;
-    std::function<int32_t()> PartyGold;
-    std::function<std::string()> CurrencyWord;
-};
-
-extern TWindowSettings WindowSettings;
-
 class TQenWindow {
 public:
     TQenWindow();

@@ -5,8 +5,8 @@
 #include <vector>
 
 #include "../support/NullPlatform.h"
+#include "../support/TestLinks.h"
 #include "data/QD_DataBase.h"
-#include "game/QGD_Hooks.h"
 #include "game/QGD_Monster.h"
 #include "game/QGD_PartyInfo.h"
 #include "game/QGD_Player.h"
@@ -23,7 +23,6 @@ protected:
     }
     void TearDown() override
     {
-        GameHooks() = {};
         State.reset();
         NullPlatformTest::TearDown();
     }
@@ -74,4 +73,5 @@ protected:
 
     TQenDataBase Db;
     std::unique_ptr<TQengSaveData> State;
+    TTestLinks Links;
 };

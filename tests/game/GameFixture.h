@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "../support/NullPlatform.h"
+#include "../support/TestLinks.h"
 #include "audio/AudioWriters.h"
 #include "audio/Melisma.h"
 #include "data/QD_DataBase.h"
@@ -79,4 +80,5 @@ protected:
 
     std::unique_ptr<TQenDataBase> Data;
     std::unique_ptr<TQengSystem> System;
+    TTestLinks Links;
 };

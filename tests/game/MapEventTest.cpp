@@ -9,8 +9,8 @@ protected:
     void SetUp() override
     {
         MapWorldFixture::SetUp();
-        System->ResizeSwitches(10);
-        System->ResizeVariables(10);
+        GameSystem->ResizeSwitches(10);
+        GameSystem->ResizeVariables(10);
     }
     static void GiveScript(TQenEventPageItem& page) { page.Lines.AddLine(10110, 0, "Hello"); }
 };
@@ -31,12 +31,12 @@ TEST_F(MapEventTest, PagesFollowTheirConditions)
     EXPECT_EQ(ev.CurrentPageId(), 1);
     EXPECT_EQ(ev.Facing, dirLeft);
 
-    System->SetSwitch(1, 1);
+    GameSystem->SetSwitch(1, 1);
     Map->Events->RefreshPages();
     EXPECT_EQ(ev.CurrentPageId(), 2);
     EXPECT_EQ(ev.GraphicName, "Second");
     EXPECT_TRUE(ev.FacingLocked);
-    System->SetSwitch(1, 0);
+    GameSystem->SetSwitch(1, 0);
     Map->Events->RefreshPages();
     EXPECT_EQ(ev.CurrentPageId(), 1);
     EXPECT_EQ(ev.GraphicName, "First");
@@ -54,7 +54,7 @@ TEST_F(MapEventTest, PagesFollowTheirConditions)
     EXPECT_TRUE(ev.Through);
     EXPECT_EQ(ev.GetTrigger(), 5);
     EXPECT_EQ(ev.X, 4);
-    System->SetVariable(3, 6);
+    GameSystem->SetVariable(3, 6);
     Map->Events->RefreshPages();
     EXPECT_EQ(ev.CurrentPageId(), 1);
 }
@@ -100,7 +100,8 @@ TEST_F(MapEventTest, StartsByTrigger)
 
     // Nothing starts while the map interpreter runs a script.
     ev.StartRequested = false;
-    GameHooks().MapScriptRunning = [] { return true; };
+    const TQenEventScriptList script;
+    MapScripter->Start(0, script);
     ev.Step(dirUp);
     EXPECT_FALSE(ev.StartRequested);
 }
@@ -148,7 +149,7 @@ TEST_F(MapEventTest, AutonomousMovers)
 
 TEST_F(MapEventTest, OwnRouteAndSwitchCommands)
 {
-    System->ResizeSwitches(10);
+    GameSystem->ResizeSwitches(10);
     TQenEventItem& e = AddFileEvent(1, 1, 1, 2);
     TQenEventPageItem& first = Page(e, 1);
     first.MoveType = 6;
@@ -182,7 +183,7 @@ TEST_F(MapEventTest, ListLookupsAndSavedList)
     Map->Events->SaveToStream(stream);
     BuildEvents();
     // A save of another edit of the map file: the list stays as built.
-    GameHooks().PartyMapSaveCount = [] { return 3; };
+    Links.Party.MapCount = 3;
     File->SaveCount = 4;
     stream.SetPosition(0);
     Map->Events->LoadFromStream(stream);

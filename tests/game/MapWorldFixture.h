@@ -13,7 +13,7 @@
 #include "graphics/GR_CharSet.h"
 #include "graphics/TesselBoard.h"
 #include "game/QGD_Event.h"
-#include "game/QGD_Hooks.h"
+#include "game/QGD_SaveData.h"
 #include "game/QGD_Map.h"
 #include "game/QGD_PartyInfo.h"
 #include "game/QGD_Random.h"
@@ -49,8 +49,8 @@ protected:
         File = std::make_unique<TQenMap>(1);
         CurrentMap = File.get();
         Resize(10, 8, 0);
-        Map = std::make_unique<TQengMap>();
-        GameMap = Map.get();
+        State = std::make_unique<TQengSaveData>();
+        Map = GameMap;
         Map->TakeChipSet();
         Party = std::make_unique<TTestWalker>(0);
         Party->SetPosition(1, 0, 0);
@@ -58,13 +58,12 @@ protected:
     }
     void TearDown() override
     {
-        GameHooks() = TQengGameHooks();
         MapParty = nullptr;
         MapVehicles = {};
-        GameMap = nullptr;
+        State.reset();
+        Map = nullptr;
         CurrentMap = nullptr;
         Party.reset();
-        Map.reset();
         File.reset();
         GameFixture::TearDown();
     }
@@ -130,6 +129,7 @@ protected:
     }
 
     std::unique_ptr<TQenMap> File;
-    std::unique_ptr<TQengMap> Map;
+    std::unique_ptr<TQengSaveData> State;
+    TQengMap* Map = nullptr;
     std::unique_ptr<TTestWalker> Party;
 };

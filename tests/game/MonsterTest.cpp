@@ -74,7 +74,7 @@ TEST_F(MonsterTest, PlacementGaugesAndCorrections)
     };
     for (const Case& c : {Case{4, 1, 2, 2}, Case{4, 0, 2, 2}, Case{3, 1, 1, 1}, Case{3, 0, 2, 1}, Case{3, 1, 2, 3},
              Case{0, 1, 2, 0}}) {
-        GameHooks().BattleCondition = [&c] { return c.condition; };
+        Links.Battle.BattleCondition = c.condition;
         DbBattle->AutoPlacement = c.autoPlacement;
         while (GamePartyInfo->MemberCount > c.partySize)
             GamePartyInfo->RemoveMember(GamePartyInfo->GetMemberId(GamePartyInfo->MemberCount - 1));
@@ -90,8 +90,8 @@ TEST_F(MonsterTest, PlacementGaugesAndCorrections)
     };
     for (const Gauge& g : {Gauge{0, 40, TimeGaugeMax / 2, false}, Gauge{0, 40, 0, true}, Gauge{1, 40, 0, false},
              Gauge{2, 280, TimeGaugeMax, false}}) {
-        GameHooks().BattleCondition = [&g] { return g.condition; };
-        GameHooks().BattleFirstStrike = [&g] { return g.firstStrike; };
+        Links.Battle.BattleCondition = g.condition;
+        Links.Battle.Strike = g.firstStrike;
         BattleMonsters->SetupTroop(1);
         const TQengMonsterItem& enemy = *BattleMonsters->GetMonster(0);
         EXPECT_EQ(enemy.X, g.x);

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "GameFixture.h"
-#include "game/QGD_Hooks.h"
+#include "game/QGD_Map.h"
 #include "game/QGD_Panorama.h"
 #include "graphics/TesselBoard.h"
 #include "graphics/TesselSheet.h"
@@ -12,7 +12,6 @@ class PanoramaTest : public GameFixture {
 protected:
     void TearDown() override
     {
-        GameHooks() = {};
         GameFixture::TearDown();
     }
     // A picture whose pixel at column x has index x % 100 + 1, in colours told apart on
@@ -79,8 +78,9 @@ TEST_F(PanoramaTest, AutoScrollSpeeds)
 TEST_F(PanoramaTest, ProportionalOffsetSpreadsTheExcessOverTheMap)
 {
     WriteColumns("Panorama/Wide.png", 640, 240);
-    int32_t scroll = 0;
-    GameHooks().MapScrollX = [&scroll] { return scroll; };
+    TQengMap map;
+    GameMap = &map;
+    int32_t& scroll = map.ScrollX;
     TQengPanorama p;
     Show(p, "Wide", false, false, 0, 40);
     EXPECT_EQ(p.OffsetX, 0);
@@ -90,6 +90,7 @@ TEST_F(PanoramaTest, ProportionalOffsetSpreadsTheExcessOverTheMap)
     scroll /= 2;
     p.FollowScrollLeft(16);
     EXPECT_EQ(p.OffsetX / 32, 160);
+    GameMap = nullptr;
 }
 
 // A cell that starts near the right edge takes the end of the picture and its start.

@@ -2,6 +2,10 @@
 #include <gtest/gtest.h>
 
 #include "BattlerFixture.h"
+#include "data/QD_Event.h"
+#include "data/QD_Map.h"
+#include "game/QGD_Event.h"
+#include "game/QGD_Map.h"
 
 namespace {
 
@@ -106,8 +110,16 @@ TEST_F(PartyInfoTest, LimitedUsesSpendOneItem)
 
 TEST_F(PartyInfoTest, TimerCountsDownAndStops)
 {
-    int32_t refreshes = 0;
-    GameHooks().RefreshEventPages = [&refreshes] { ++refreshes; };
+    // A map event whose second page holds from 9 seconds down: the timer's second steps
+    // choose the pages again.
+    TQenMap file(1);
+    CurrentMap = &file;
+    TQenEventItem& event = *file.Events->GetOrAddItem(1);
+    event.Pages->GetOrAddItem(1);
+    TQenEventPageItem& late = *event.Pages->GetOrAddItem(2);
+    late.Condition->Flags = TQenEventCondition::cndTimer1;
+    late.Condition->Timer1 = 9;
+    GameMap->Events->GetOrAddItem(1);
     GamePartyInfo->SetTimer(0, 10);
     EXPECT_EQ(GamePartyInfo->Timer1Frames, 659);
     GamePartyInfo->UpdateTimers();
@@ -118,7 +130,7 @@ TEST_F(PartyInfoTest, TimerCountsDownAndStops)
     EXPECT_EQ(GamePartyInfo->GetTimer1Seconds(), 10);
     GamePartyInfo->UpdateTimers();
     EXPECT_EQ(GamePartyInfo->GetTimer1Seconds(), 9);
-    EXPECT_EQ(refreshes, 1);
+    EXPECT_EQ(GameMap->Events->FindById(1)->CurrentPageId(), 2);
     for (int32_t frame = 0; frame < 540; ++frame)
         GamePartyInfo->UpdateTimers();
     EXPECT_EQ(GamePartyInfo->Timer1Frames, 59);
@@ -128,6 +140,8 @@ TEST_F(PartyInfoTest, TimerCountsDownAndStops)
     EXPECT_EQ(GamePartyInfo->Timer2Frames, 359999);
     GamePartyInfo->SetTimer(1, -5);
     EXPECT_EQ(GamePartyInfo->Timer2Frames, 0);
+    GameMap->Events->Clear();
+    CurrentMap = nullptr;
 }
 
 TEST_F(PartyInfoTest, TurnsAndFatigue)

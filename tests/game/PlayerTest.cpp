@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "BattlerFixture.h"
+#include "game/QGD_Screen.h"
 
 namespace {
 
@@ -183,23 +184,22 @@ TEST_F(PlayerTest, SaveWithCountsBeyondTheBlocksIsCut)
 
 TEST_F(PlayerTest, LevelUpMessagesAndSkills)
 {
-    std::vector<std::string> lines;
-    GameHooks().AddMessageLine = [&lines](const std::string& line) { lines.push_back(line); };
     AddLearning(Actor(1).Learning, 3, 9);
     AddLearning(Actor(1).Learning, 2, 8);
     AddLearning(Actor(1).Learning, 4, 1);
     StartGame();
     Hero().GainExp(1500, true);
     EXPECT_EQ(Hero().Level, 3);
-    EXPECT_EQ(lines, (std::vector<std::string>{"Aria Lv 3\x01up!", "S9 learned", "S8 learned", ""}));
+    EXPECT_EQ(std::vector<std::string>(Links.Message.Pool.begin(), Links.Message.Pool.end()),
+        (std::vector<std::string>{"Aria Lv 3\x01up!", "S9 learned", "S8 learned", ""}));
     EXPECT_EQ(SkillsOf(Hero()), (std::vector<int32_t>{8, 9}));
-    lines.clear();
+    Links.Message.Pool.clear();
     Hero().LoseExp(1000);
     EXPECT_EQ(Hero().Level, 1);
     EXPECT_EQ(SkillsOf(Hero()), (std::vector<int32_t>{8, 9}));
     Hero().RaiseLevel(1, false);
     EXPECT_EQ(Hero().Level, 2);
-    EXPECT_TRUE(lines.empty());
+    EXPECT_TRUE(Links.Message.Pool.empty());
     Hero().LowerLevel(5);
     EXPECT_EQ(Hero().Level, 1);
     EXPECT_EQ(Hero().Exp, 0);
@@ -427,17 +427,16 @@ TEST_F(PlayerTest, StepEffectsOfConditions)
     Status(2).FieldHPSteps = 2;
     Status(2).FieldHPAmount = 500;
     Status(2).HPDirection = 0;
-    int32_t flashes = 0;
-    GameHooks().FlashScreen = [&flashes](int32_t, int32_t, int32_t, int32_t, int32_t) { ++flashes; };
     StartGame();
     Hero().AddCondition(2);
     GamePartyInfo->Steps = 3;
     Hero().ApplyStepEffects();
-    EXPECT_EQ(flashes, 0);
+    EXPECT_EQ(GameScreen->FlashFrames, 0);
     GamePartyInfo->Steps = 4;
     Hero().ApplyStepEffects();
     EXPECT_EQ(Hero().Hp, 1);
-    EXPECT_EQ(flashes, 1);
+    EXPECT_EQ(GameScreen->FlashFrames, 6) << "the red flash of the step damage";
+    EXPECT_EQ(GameScreen->FlashRed, 31);
 }
 
 }  // namespace

@@ -1,7 +1,8 @@
 #include <gtest/gtest.h>
 
 #include "GameFixture.h"
-#include "game/QGD_Hooks.h"
+#include "game/QGD_CmnEvent.h"
+#include "game/QGD_Scripter.h"
 #include "game/QGD_Panorama.h"
 #include "game/QGD_Picture.h"
 #include "game/QGD_SaveData.h"
@@ -52,8 +53,10 @@ TEST_F(SaveData, PublishesTheScreenThePicturesAndThePanorama)
         ASSERT_NE(GamePanorama, nullptr);
         ASSERT_NE(GamePicture, nullptr);
         EXPECT_EQ(GamePicture->Count(), TQengPicture::PictureCount);
-        ASSERT_TRUE(GameHooks().FlashScreen);
-        GameHooks().FlashScreen(31, 10, 10, 20, 6);
+        ASSERT_NE(MapScripter, nullptr);
+        ASSERT_NE(BattleScripter, nullptr);
+        ASSERT_NE(GameCommonEvent, nullptr);
+        GameScreen->FlashScreen(31, 10, 10, 20, 6, 0);
         EXPECT_EQ(GameScreen->GetFlashIntensity(), 20);
         GameScreen->TintScreen(50, 100, 100, 100, 0);
         data.Reset();
@@ -63,7 +66,8 @@ TEST_F(SaveData, PublishesTheScreenThePicturesAndThePanorama)
     EXPECT_EQ(GameScreen, nullptr);
     EXPECT_EQ(GamePicture, nullptr);
     EXPECT_EQ(GamePanorama, nullptr);
-    GameHooks() = {};
+    EXPECT_EQ(MapScripter, nullptr);
+    EXPECT_EQ(GameCommonEvent, nullptr);
 }
 
 }  // namespace

@@ -5,6 +5,8 @@
 
 #include "../data/RecordBytes.h"
 #include "GameFixture.h"
+#include "MapWorldFixture.h"
+#include "data/QD_MapTree.h"
 #include "game/QGD_Teleport.h"
 
 namespace {
@@ -92,40 +94,58 @@ TEST(Teleport, LoadKeepsTheBytesAndAlwaysHasTheEscapeTarget)
     }
 }
 
-class TeleportExecute : public GameFixture {
-protected:
-    void TearDown() override
-    {
-        TeleportWorld = {};
-        GameFixture::TearDown();
-    }
-};
+class TeleportExecute : public MapWorldFixture {};
 
 TEST_F(TeleportExecute, LeavesTheVehiclePlacesThePartyTurnsTheSwitchOnAndRefreshes)
 {
-    System->Clear();
-    std::vector<std::string> calls;
-    TeleportWorld.LeaveVehicle = [&] { calls.push_back("leave"); };
-    TeleportWorld.MapNode = [&](int32_t map, uint8_t& type, int32_t& parent) {
-        type = map == 20 ? 2 : 0;  // map 20 is an area of map 6
-        parent = map == 20 ? 6 : 1;
-    };
-    TeleportWorld.PlaceParty = [&](int32_t map, int32_t x, int32_t y) {
-        calls.push_back("place " + std::to_string(map) + " " + std::to_string(x) + " " + std::to_string(y) +
-                        " switch " + std::to_string(System->GetSwitch(8)));
-    };
-    TeleportWorld.RefreshEventPages = [&] { calls.push_back("refresh switch " + std::to_string(System->GetSwitch(8))); };
+    GameSystem->ResizeSwitches(10);
+    TQenMapTree tree;
+    MapTree = &tree;
+    tree.GetOrAddItem(9)->Parent = 1;
+    TQenMapTreeItem& area = *tree.GetOrAddItem(20);  // an area of map 6
+    area.NodeType = TQenMapTreeItem::ntArea;
+    area.Parent = 6;
+    TQenEventItem& e = AddFileEvent(1, 2, 2, 2);
+    Page(e, 2).Condition->Flags = TQenEventCondition::cndSwitchA;
+    Page(e, 2).Condition->SwitchA = 8;
+    BuildEvents();
+    Party->Direction = Party->Facing = dirUp;
 
     TQengTeleport list;
     list.SetTarget(20, 3, 4, true, 8);
     list.SetTarget(9, 1, 2, false, 8);
     list.GetItemById(20)->Execute();
-    EXPECT_EQ(calls, (std::vector<std::string>{"leave", "place 6 3 4 switch 0", "refresh switch 1"}));
+    EXPECT_EQ(Links.Party.Leaves, 1);
+    EXPECT_EQ((std::array{Party->MapId, Party->X, Party->Y}), (std::array{6, 3, 4}));
+    EXPECT_EQ(Party->Direction, dirDown);
+    EXPECT_EQ(Party->Facing, dirDown);
+    EXPECT_EQ(Map->Events->FindById(1)->CurrentPageId(), 2) << "the pages are chosen again after the switch";
 
-    calls.clear();
-    System->SetSwitch(8, 0);
+    GameSystem->SetSwitch(8, 0);
     list.GetItemById(9)->Execute();
-    EXPECT_EQ(calls, (std::vector<std::string>{"leave", "place 9 1 2 switch 0", "refresh switch 0"}));
+    EXPECT_EQ((std::array{Party->MapId, Party->X, Party->Y}), (std::array{9, 1, 2}));
+    EXPECT_EQ(Map->Events->FindById(1)->CurrentPageId(), 1);
+    MapTree = nullptr;
+}
+
+TEST_F(TeleportExecute, MenuSkillsNeedATargetPermissionAndTheGround)
+{
+    TQengTeleport& list = *GameTeleport;
+    EXPECT_FALSE(list.CanTeleportNow()) << "only the escape entry";
+    EXPECT_FALSE(list.CanEscapeNow()) << "an escape to map 0";
+    list.SetTarget(4, 1, 1, false, 0);
+    list.GetEscapeTarget()->MapId = 2;
+    EXPECT_TRUE(list.CanTeleportNow());
+    EXPECT_TRUE(list.CanEscapeNow());
+    GameSystem->TeleportAllowed = false;
+    EXPECT_FALSE(list.CanTeleportNow());
+    EXPECT_TRUE(list.CanEscapeNow());
+    Links.Party.Flying = true;
+    EXPECT_FALSE(list.CanEscapeNow());
+    GameSystem->EscapeAllowed = true;
+    Links.Party.Flying = false;
+    GameSystem->EscapeAllowed = false;
+    EXPECT_FALSE(list.CanEscapeNow());
 }
 
 }  // namespace

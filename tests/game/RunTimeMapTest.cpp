@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include "MapWorldFixture.h"
+#include "game/QGD_Panorama.h"
+#include "game/QGD_Screen.h"
 
 namespace {
 
@@ -58,12 +60,10 @@ TEST_F(RunTimeMapTest, TileEventStandsInForTheUpperTile)
 
 TEST_F(RunTimeMapTest, ScrollingClampsOrWraps)
 {
-    std::vector<std::pair<int32_t, int32_t>> followed;
-    GameHooks().FollowMapScroll = [&](int32_t direction, int32_t d) { followed.emplace_back(direction, d); };
     Resize(20, 15, 0);
     EXPECT_FALSE(Map->ScrollRight(16));
     EXPECT_FALSE(Map->ScrollDown(16));
-    EXPECT_TRUE(followed.empty());
+    EXPECT_EQ(GameScreen->WeatherX, 0) << "a scroll that did not move passes nothing on";
 
     Resize(40, 30, 0);
     Map->SetScrollX(99999);
@@ -74,8 +74,8 @@ TEST_F(RunTimeMapTest, ScrollingClampsOrWraps)
     EXPECT_TRUE(Map->ScrollLeft(16));
     EXPECT_EQ(Map->ScrollX, 5104);
     EXPECT_FALSE(Map->ScrollUp(16));
-    ASSERT_EQ(followed.size(), 1u);
-    EXPECT_EQ(followed[0], std::make_pair(4, 16));
+    EXPECT_EQ(GameScreen->WeatherX, 16);
+    EXPECT_EQ(GameScreen->WeatherY, 0);
 
     Resize(30, 20, 3);
     Map->SetScrollX(-256);
@@ -115,15 +115,21 @@ TEST_F(RunTimeMapTest, SubstitutionsAndOverrides)
     EXPECT_TRUE(Map->HasPanorama());
     EXPECT_EQ(Map->GetPanoramaName(), "Sky");
     EXPECT_EQ(Map->GetPanoramaHorzSpeed(), 3);
-    std::vector<bool> loads;
-    GameHooks().ApplyPanorama = [&](bool load) { loads.push_back(load); };
+    WritePicture("Panorama/Sea.png", 64, 32, [](int32_t, int32_t) { return 1; });
     Map->SetPanoramaHorzSpeed(-2);
     EXPECT_EQ(Map->GetPanoramaHorzSpeed(), 3) << "overrides count only once named";
     Map->SetPanoramaName("Sea");
-    Map->SetPanoramaName("Sea");
     EXPECT_EQ(Map->GetPanoramaName(), "Sea");
     EXPECT_EQ(Map->GetPanoramaHorzSpeed(), -2);
-    EXPECT_EQ(loads, (std::vector<bool>{true, false}));
+    EXPECT_EQ(GamePanorama->Name, "Sea");
+    EXPECT_EQ(GamePanorama->HorizontalSpeed, -2);
+    EXPECT_EQ(GamePanorama->Width, 64) << "a new name loads its picture";
+    // The same name again takes the parameters without loading the picture.
+    GamePanorama->Width = 0;
+    Map->SetPanoramaHorzSpeed(5);
+    Map->SetPanoramaName("Sea");
+    EXPECT_EQ(GamePanorama->HorizontalSpeed, 5);
+    EXPECT_EQ(GamePanorama->Width, 0);
 }
 
 TEST_F(RunTimeMapTest, ChunksRoundTrip)
@@ -172,13 +178,12 @@ TEST_F(RunTimeMapTest, LoadBringsThePartysMapIntoPlay)
 
     Party->SetPosition(0, 0, 0);
     EXPECT_THROW(Map->Load(true), Exception);
-    bool refreshed = false;
-    GameHooks().RefreshPartyGraphic = [&] { refreshed = true; };
     Party->SetPosition(2, 25, 1);
     Map->ScrollY = 77;
     Map->Load(true);
     EXPECT_EQ(File->Width, 40);
-    EXPECT_TRUE(refreshed);
+    EXPECT_EQ(Links.Party.GraphicRefreshes, 1);
+    EXPECT_EQ(Links.Party.CameraResets, 1);
     EXPECT_EQ(Map->ScrollX, 256 * 25 - 2304);
     EXPECT_EQ(Map->ScrollY, 0);
     ASSERT_EQ(Map->Events->Count(), 2);

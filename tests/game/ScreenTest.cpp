@@ -5,7 +5,10 @@
 
 #include "GameFixture.h"
 #include "data/QD_Animation.h"
-#include "game/QGD_Hooks.h"
+#include "data/QD_Event.h"
+#include "data/QD_Map.h"
+#include "game/QGD_Event.h"
+#include "game/QGD_Map.h"
 #include "game/QGD_Random.h"
 #include "game/QGD_Screen.h"
 #include "graphics/TesselBoard.h"
@@ -22,7 +25,6 @@ protected:
     }
     void TearDown() override
     {
-        GameHooks() = {};
         screen.reset();
         GameFixture::TearDown();
     }
@@ -176,19 +178,6 @@ TEST_F(ScreenTest, WeatherParticlesLiveAndAreReborn)
     EXPECT_NE(board.ScanLine(239)[319], 0);
 }
 
-class FakeTarget : public TQengAnimationTarget {
-public:
-    int32_t AnimationScreenX() const override { return 40; }
-    int32_t AnimationScreenY() const override { return 60; }
-    void StartFlash(int32_t, int32_t, int32_t, double level, int32_t) override
-    {
-        ++Flashes;
-        Strongest = std::max(Strongest, level);
-    }
-    int32_t Flashes = 0;
-    double Strongest = 0;
-};
-
 TEST_F(ScreenTest, MapAnimationPlaysTwoGameFramesAFrameAndSaves)
 {
     TQenAnimationItem& record = *DbAnimation->GetOrAddItem(4);
@@ -196,12 +185,13 @@ TEST_F(ScreenTest, MapAnimationPlaysTwoGameFramesAFrameAndSaves)
     auto& timing = *record.Timings->GetOrAddItem(1);
     timing.Frame = 1;
     timing.FlashScope = 1;
-    FakeTarget target;
-    GameHooks().FindAnimationTarget = [&target](int32_t id) -> TQengAnimationTarget* {
-        if (id != 7)
-            throw Exception(msg::Event);
-        return &target;
-    };
+    // The map with event 7, on which the animation plays.
+    TQenMap file(1);
+    CurrentMap = &file;
+    file.Events->GetOrAddItem(7)->Pages->GetOrAddItem(1);
+    TQengMap map;
+    GameMap = &map;
+    TQengEventItem& target = *map.Events->GetOrAddItem(7);
     EXPECT_THROW(screen->ShowAnimation(4, false, 8, false), Exception);
     EXPECT_THROW(screen->ShowAnimation(5, false, 7, false), Exception);
     EXPECT_FALSE(screen->AnimationRunning);
@@ -216,11 +206,16 @@ TEST_F(ScreenTest, MapAnimationPlaysTwoGameFramesAFrameAndSaves)
     EXPECT_EQ(loaded.AnimationTarget, &target);
     EXPECT_EQ(loaded.AnimationCounter, 2);
 
-    for (int i = 0; i < 4; ++i)
+    double strongest = 0;
+    for (int i = 0; i < 4; ++i) {
         screen->Update();
-    EXPECT_EQ(target.Flashes, 5);
-    EXPECT_GT(target.Strongest, 0);
+        strongest = std::max(strongest, target.FlashIntensity);
+    }
+    EXPECT_GT(strongest, 0) << "the timing's flash reaches the event";
     EXPECT_FALSE(screen->AnimationRunning);
+    map.Events->Clear();
+    GameMap = nullptr;
+    CurrentMap = nullptr;
 }
 
 TEST_F(ScreenTest, SaveRoundTripAndDamagedValues)

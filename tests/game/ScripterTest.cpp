@@ -2,6 +2,8 @@
 // clamping, inventory and gold, calls and their stack limit, waits and the step budget.
 #include <gtest/gtest.h>
 
+#include "game/QGD_Hooks.h"
+
 #include "BattlerFixture.h"
 #include "data/QD_ChipSet.h"
 #include "data/QD_MonGroup.h"

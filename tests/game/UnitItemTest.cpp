@@ -162,7 +162,7 @@ TEST_F(UnitItemTest, AttackDamageWithRowsAndConditions)
     Unit.Actor = target.Actor = true;
     for (const Case& c : {Case{0, 0, 0, 53}, Case{0, 1, 1, 32}, Case{2, 1, 0, 39}, Case{2, 0, 1, 43},
              Case{3, 1, 1, 39}, Case{4, 0, 0, 43}}) {
-        GameHooks().BattleCondition = [&c] { return c.condition; };
+        Links.Battle.BattleCondition = c.condition;
         Unit.Row = c.attackerRow;
         target.Row = c.targetRow;
         EXPECT_EQ(Unit.ComputeAttackDamage(target), c.damage) << "condition " << c.condition;
@@ -293,7 +293,7 @@ TEST_F(UnitItemTest, MenuSkillsNeedSomethingToDo)
     EXPECT_TRUE(Unit.CanUseSkill(1));
     skill.Kind = TQenSkillItem::skTeleport;
     EXPECT_FALSE(Unit.CanUseSkill(1));
-    GameHooks().CanTeleportNow = [] { return true; };
+    GameTeleport->SetTarget(3, 1, 1, false, 0);
     EXPECT_TRUE(Unit.CanUseSkill(1));
 }
 

@@ -18,7 +18,6 @@ protected:
     void SetUp() override
     {
         SceneFixture::SetUp();
-        WindowSettings = {};
         Data = std::make_unique<TQenDataBase>();
     }
     void TearDown() override
@@ -26,7 +25,6 @@ protected:
         GamePartyInfo = nullptr;
         GamePlayer = nullptr;
         Data.reset();
-        WindowSettings = {};
         SceneFixture::TearDown();
     }
     std::unique_ptr<TQenDataBase> Data;

@@ -4,6 +4,8 @@
 #include <vector>
 
 #include "SceneFixture.h"
+#include "game/QGD_Character.h"
+#include "game/QGD_Map.h"
 #include "data/QD_DataBase.h"
 #include "game/QGD_PartyInfo.h"
 #include "platform/Keys.h"
@@ -16,7 +18,6 @@ protected:
     void SetUp() override
     {
         SceneFixture::SetUp();
-        WindowSettings = {};
         System->SceneCode = scMenu;
         TestPlayMode = false;
         Window = std::make_unique<TQenMessageWindow>();
@@ -25,7 +26,6 @@ protected:
     {
         Window.reset();
         TestPlayMode = false;
-        WindowSettings = {};
         SceneFixture::TearDown();
     }
     // One frame with the key (if any) held.
@@ -176,6 +176,13 @@ TEST_F(MessageWindowTest, KeyCodeStopsTypingUntilDecision)
 
 TEST_F(MessageWindowTest, NoKeyCodeClosesByItself)
 {
+    // In the field the automatic placement asks where the party stands.
+    class TStill : public TQengCharacter {
+    public:
+        using TQengCharacter::TQengCharacter;
+        void DecideMove() override {}
+    } party(0);
+    MapParty = &party;
     System->SceneCode = scField;
     Window->Continuation = true;
     Show({"hi\\^"});
@@ -187,6 +194,7 @@ TEST_F(MessageWindowTest, NoKeyCodeClosesByItself)
     EXPECT_FALSE(Window->IsVisible());
     EXPECT_FALSE(Window->Continuation);
     EXPECT_TRUE(Window->Lines.empty());
+    MapParty = nullptr;
 }
 
 TEST_F(MessageWindowTest, PenAdvancesByGlyphWidths)

@@ -4,6 +4,7 @@
 
 #include <vector>
 
+#include "../support/TestLinks.h"
 #include "SceneFixture.h"
 #include "audio/AudioWriters.h"
 #include "audio/Melisma.h"
@@ -11,7 +12,7 @@
 #include "data/QD_MapTree.h"
 #include "data/QD_Vocabulary.h"
 #include "data/Stream.h"
-#include "game/QGD_Hooks.h"
+#include "data/StreamUtils.h"
 #include "game/QGD_SaveData.h"
 #include "graphics/TesselBitmap.h"
 #include "graphics/TesselPng.h"
@@ -39,14 +40,36 @@ protected:
         SavedShow = ShowTitleScreen;
         LogoPending = false;
         ShowTitleScreen = false;
+        State = std::make_unique<TQengSaveData>();
+        GameSaveData = State.get();
     }
+    // A save file of the slot holding only its summary, saved at the time given.
+    static void WriteSaveSummary(int32_t slot, double time)
+    {
+        TQengSaveHeader header;
+        header.SaveTime = time;
+        TMemoryStream body;
+        header.SaveToStream(body);
+        TMemoryStream file;
+        WriteString(file, "QenSaveData");
+        WriteVarInt(file, 100, false);
+        WriteVarInt(file, static_cast<uint32_t>(body.Size()), false);
+        file.WriteBuffer(body.Vector().data(), body.Size());
+        platform::WriteWholeFile(TQengSaveData::GetSaveFileName(slot), file.Vector());
+    }
+    class TSaveModeLink : public TQengNullSaveSceneLink {
+    public:
+        void SetSaveMode(bool save) override { Mode = save; }
+        int Mode = -1;
+    };
+    std::unique_ptr<TQengSaveData> State;
+    TTestLinks Links;
     void TearDown() override
     {
         LogoPending = SavedLogo;
         ShowTitleScreen = SavedShow;
-        GameHooks().SaveSlotInUse = nullptr;
-        GameHooks().SetSaveMode = nullptr;
-        GameHooks().TransferParty = nullptr;
+        GameSaveData = nullptr;
+        State.reset();
         Data.reset();
         MelismaFree();
         SceneFixture::TearDown();
@@ -162,22 +185,23 @@ TEST_F(TitleTest, ContinueNeedsASavedGame)
     EXPECT_EQ(GameSystem->SceneCode, scTitle);
     EXPECT_TRUE(title.SetupDone);
 
-    std::vector<int32_t> asked;
-    GameHooks().SaveSlotInUse = [&](int32_t slot) {
-        asked.push_back(slot);
-        return slot == 3 || slot == 9;
-    };
-    int saveMode = -1;
-    GameHooks().SetSaveMode = [&](bool save) { saveMode = save; };
+    // A summary without a save time counts as no game.
+    WriteSaveSummary(2, 0);
+    TQenTitleScene stillNone;
+    Frame(stillNone, false);
+    EXPECT_FALSE(stillNone.ContinueEnabled);
+    WriteSaveSummary(9, 46000.5);
+    TSaveModeLink saveScene;
+    GameLinks().SaveScene = &saveScene;
     TQenTitleScene second;
     Frame(second, false);
-    EXPECT_EQ(asked, (std::vector<int32_t>{1, 2, 3}));
+    EXPECT_TRUE(second.ContinueEnabled);
     second.CommandWindow.SetCursor(1);
     const size_t plays = Plays();
     Frame(second, true);
     EXPECT_EQ(Plays(), plays);
     EXPECT_EQ(GameSystem->SceneCode, scSaveFile);
-    EXPECT_EQ(saveMode, 0);
+    EXPECT_EQ(saveScene.Mode, 0);
     EXPECT_FALSE(second.SetupDone);
     EXPECT_FALSE(second.FirstEntry);
 
@@ -194,10 +218,7 @@ TEST_F(TitleTest, NewGameTransfersThePartyToTheStartPosition)
     MapTree = &tree;
     TQenScene field;
     Scenes[scField] = &field;
-    TQengSaveData save;
-    GameSaveData = &save;
-    std::vector<int32_t> transfer;
-    GameHooks().TransferParty = [&](int32_t map, int32_t x, int32_t y, int32_t dir) { transfer = {map, x, y, dir}; };
+    TQengSaveData& save = *State;
 
     EXPECT_THROW(
         try { save.NewGame(); } catch (const Exception& e) {
@@ -205,7 +226,7 @@ TEST_F(TitleTest, NewGameTransfersThePartyToTheStartPosition)
             throw;
         },
         Exception);
-    EXPECT_TRUE(transfer.empty());
+    EXPECT_TRUE(Links.Field.Performed.empty());
 
     tree.StartPositions->Starts[0] = {4, 7, 9};
     {
@@ -214,10 +235,10 @@ TEST_F(TitleTest, NewGameTransfersThePartyToTheStartPosition)
         Frame(title, false);
         Frame(title, true);
         EXPECT_EQ(GameSystem->SceneCode, scField);
-        EXPECT_EQ(transfer, (std::vector<int32_t>{4, 7, 9, 0}));
+        ASSERT_EQ(Links.Field.Performed.size(), 1u);
+        EXPECT_EQ(Links.Field.Performed[0], (std::array<int32_t, 4>{4, 7, 9, 0}));
         EXPECT_EQ(GameDraw->Board->Brightness, 100);
     }
-    GameSaveData = nullptr;
     Scenes[scField] = nullptr;
     MapTree = nullptr;
 }

@@ -5,6 +5,10 @@
 #include <vector>
 
 #include "SceneFixture.h"
+#include "data/QD_Battle.h"
+#include "data/QD_DataBase.h"
+#include "data/QD_Vocabulary.h"
+#include "game/QGD_PartyInfo.h"
 #include "graphics/GR_System.h"
 #include "platform/Keys.h"
 #include "scenes/QS_Window.h"
@@ -31,13 +35,11 @@ protected:
         s.RebuildPalette();
         Graphic->Screen = GameDraw->Board.get();
         SystemGraphic = Graphic.get();
-        WindowSettings = {};
         System->SceneCode = scMenu;
     }
     void TearDown() override
     {
         SystemGraphic = nullptr;
-        WindowSettings = {};
         SceneFixture::TearDown();
     }
     // One frame: the key (if any) held, the input snapshot, the window update.
@@ -232,7 +234,8 @@ TEST_F(WindowTest, ScrollArrowsBlinkWithAFortyFramePeriod)
 
 TEST_F(WindowTest, SmallBattleLayout)
 {
-    WindowSettings.SmallBattleLayout = true;
+    TQenDataBase data;
+    DbBattle->SmallWindows = 1;
     System->SceneCode = scBattle;
     TQenWindow w;
     w.Setup(0, 160, 200, 80, false);
@@ -310,8 +313,11 @@ namespace {
 
 TEST_F(WindowTest, GoldWindowDrawsTheAmountOnceItHasOpened)
 {
-    WindowSettings.PartyGold = [] { return 4321; };
-    WindowSettings.CurrencyWord = [] { return std::string("G"); };
+    TQenDataBase data;
+    *DbVocabulary->TermField(95) = "G";
+    TQengPartyInfo party;
+    GamePartyInfo = &party;
+    party.Gold = 4321;
     TQenGoldWindow w;
     w.Setup(0, 0, 96, 32, true);
     w.Refresh();
@@ -325,6 +331,7 @@ TEST_F(WindowTest, GoldWindowDrawsTheAmountOnceItHasOpened)
     EXPECT_TRUE(lit(x1));
     EXPECT_TRUE(lit(96 - 6 - 8));  // the currency word
     EXPECT_FALSE(lit(x1 - 6));     // padding spaces draw nothing
+    GamePartyInfo = nullptr;
 }
 
 }  // namespace

@@ -1,0 +1,39 @@
+#include "game/QGD_Links.h"
+
+namespace {
+
+TQengNullMessageLink NullMessage;
+TQengNullFieldLink NullField;
+TQengNullPartyLink NullParty;
+TQengNullBattleLink NullBattle;
+TQengNullSaveSceneLink NullSaveScene;
+
+TQengLinks Links{&NullMessage, &NullField, &NullParty, &NullBattle, &NullSaveScene};
+
+}  // namespace
+
+TQengLinks& GameLinks()
+{
+    return Links;
+}
+
+void ResetGameLinks()
+{
+    Links = {&NullMessage, &NullField, &NullParty, &NullBattle, &NullSaveScene};
+}
+
+std::vector<std::string> NullGameLinks()
+{
+    std::vector<std::string> names;
+    if (dynamic_cast<TQengNullMessageLink*>(Links.Message))
+        names.emplace_back(TQengNullMessageLink::Name);
+    if (dynamic_cast<TQengNullFieldLink*>(Links.Field))
+        names.emplace_back(TQengNullFieldLink::Name);
+    if (dynamic_cast<TQengNullPartyLink*>(Links.Party))
+        names.emplace_back(TQengNullPartyLink::Name);
+    if (dynamic_cast<TQengNullBattleLink*>(Links.Battle))
+        names.emplace_back(TQengNullBattleLink::Name);
+    if (dynamic_cast<TQengNullSaveSceneLink*>(Links.SaveScene))
+        names.emplace_back(TQengNullSaveSceneLink::Name);
+    return names;
+}
