@@ -26,7 +26,8 @@ struct TWorld {
         GameDraw = Draw.get();
         Input = std::make_unique<TMultiInput>();
         GameInput = Input.get();
-        GameSystem = &System;
+        System = std::make_unique<TQengSystem>();  // asks the platform for the code page
+        GameSystem = System.get();
         Graphic = std::make_unique<TQenSystemGraphic>();
         for (size_t i = 0; i < Graphic->SystemSheet.Pixels.size(); ++i)
             Graphic->SystemSheet.Pixels[i] = static_cast<uint8_t>(1 + i % 200);
@@ -35,7 +36,7 @@ struct TWorld {
     }
     std::unique_ptr<TTesselDraw> Draw;
     std::unique_ptr<TMultiInput> Input;
-    TQengSystem System;
+    std::unique_ptr<TQengSystem> System;
     std::unique_ptr<TQenSystemGraphic> Graphic;
 };
 

@@ -156,7 +156,11 @@ int main(int argc, char** argv)
     std::printf("\nours / SDL_BlitSurface (1.0 or lower: at least as fast)\n");
     for (int size : {320, 16, 8})
         for (int kind : {Plain, Transparent}) {
-            const std::string args = "/" + std::to_string(size) + "/" + std::to_string(kind);
+            // Appended piece by piece: "/" + std::to_string(...) trips a false -Wrestrict in g++ 12 at -O3.
+            std::string args = "/";
+            args += std::to_string(size);
+            args += "/";
+            args += std::to_string(kind);
             const auto ours = reporter.Times.find("BM_Tessel" + args), sdl = reporter.Times.find("BM_Sdl" + args);
             if (ours != reporter.Times.end() && sdl != reporter.Times.end())
                 std::printf("  %-12s %3dpx  %.2f\n", kind == Plain ? "plain" : "transparent", size,

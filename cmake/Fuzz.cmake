@@ -1,7 +1,7 @@
 # One fuzz target per file reader: fuzz/<name>.cpp defines LLVMFuzzerTestOneInput and
 # fuzz/corpus/<name>/ holds its seeds. With libFuzzer (clang) the target is a fuzzer;
 # otherwise it links a plain main() that replays the files given on its command line,
-# and CTest replays the whole corpus.
+# and CTest replays the whole corpus when the tests are built.
 file(GLOB SLM_FUZZ_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/fuzz/*.cpp)
 list(REMOVE_ITEM SLM_FUZZ_SOURCES ${CMAKE_SOURCE_DIR}/fuzz/replay_main.cpp)
 foreach(src ${SLM_FUZZ_SOURCES})
@@ -14,9 +14,9 @@ foreach(src ${SLM_FUZZ_SOURCES})
     add_executable(fuzz_${name} ${src} ${CMAKE_SOURCE_DIR}/fuzz/replay_main.cpp)
   endif()
   target_link_libraries(fuzz_${name} PRIVATE slm)
-  if(SLM_LIBFUZZER)
+  if(SLM_TESTS AND SLM_LIBFUZZER)
     add_test(NAME fuzz_replay_${name} COMMAND fuzz_${name} -runs=0 ${CMAKE_SOURCE_DIR}/fuzz/corpus/${name})
-  else()
+  elseif(SLM_TESTS)
     add_test(NAME fuzz_replay_${name} COMMAND fuzz_${name} ${CMAKE_SOURCE_DIR}/fuzz/corpus/${name})
   endif()
 endforeach()

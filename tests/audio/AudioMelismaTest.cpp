@@ -161,8 +161,8 @@ TEST_F(MelismaTest, SlotsAreHandedOutLowestFirstThenRoundRobin)
 {
     Open();
     std::vector<std::string> files;
-    for (int i = 0; i < 17; ++i)
-        files.push_back(Sound("s" + std::to_string(i) + ".wav", static_cast<uint8_t>(0x90 + i)));
+    for (int i = 0; i < 17; ++i)  // std::string("s"): "s" + ... trips a false -Wrestrict in g++ 12 -O3
+        files.push_back(Sound(std::string("s") + std::to_string(i) + ".wav", static_cast<uint8_t>(0x90 + i)));
     ASSERT_EQ(MelismaLoadSound(files[0].c_str()), -1);  // slot 0 reserved
     for (int i = 1; i < 16; ++i)
         ASSERT_EQ(MelismaPlaySound(files[static_cast<size_t>(i)].c_str(), 100, 100, 50), -1);

@@ -45,6 +45,7 @@ TEST(ChipSet, TablesAreWrittenOnlyWhenChanged)
 TEST(ChipSet, TableOfTheWrongSizeIsIgnored)
 {
     Bytes bytes{0x03, 0x82, 0x40};  // chunk 3 with 320 bytes
+    bytes.reserve(3 + 320 + 4);  // growing it instead trips a false -Warray-bounds in g++ 12 -O3
     bytes.resize(bytes.size() + 320, 0x07);
     bytes.insert(bytes.end(), {0x0B, 0x01, 0x01, 0x00});
     TQenChipSetItem chips(1);

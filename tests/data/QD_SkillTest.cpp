@@ -51,7 +51,7 @@ TEST(Skill, RoundTrip)
 {
     TQenSkillItem skill(3);
     skill.Name = "Fire";
-    skill.Unused3 = "x";
+    skill.Unused3 = std::string("x");  // from a char*, a false -Wrestrict in g++ 12 -O3
     skill.Kind = TQenSkillItem::skSwitch;
     skill.Scope = 4;
     skill.Sound.Name = "Blaze";

@@ -95,7 +95,7 @@ TEST(SystemRecord, FreshValues)
     EXPECT_EQ(sys.TestParty->Count(), 0);
 
     // Loading clears what was there before.
-    sys.TitleName = "T";
+    sys.TitleName = std::string("T");  // from a char*, a false -Wrestrict in g++ 12 -O3
     sys.SetInitialParty({4, 5, 6});
     sys.TestParty->AppendItem();
     Load(sys, Bytes{0x00});

@@ -25,7 +25,7 @@ protected:
         DbStatus->SetCount(4);
         DbSkill->SetCount(9);
         for (int32_t i = 1; i <= 9; ++i)
-            Skill(i).Name = "S" + std::to_string(i);
+            Skill(i).Name = std::string("S") + std::to_string(i);  // "S" + ..., a false -Wrestrict in g++ 12 -O3
         *DbVocabulary->TermField(123) = "Lv";
         *DbVocabulary->TermField(36) = "up!";
         *DbVocabulary->TermField(37) = " learned";

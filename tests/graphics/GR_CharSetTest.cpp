@@ -72,7 +72,7 @@ TEST_F(CharSetGraphic, PurgeKeepsTwentyAndTheLast)
     TQenCharSetGraphic few;
     for (int i = 0; i < 20; ++i) {
         few.Acquire("");
-        few.Names.back() = "e" + std::to_string(i);
+        few.Names.back() = std::string("e") + std::to_string(i);  // "e" + ..., a false -Wrestrict in g++ 12 -O3
     }
     few.ClearUseMarks();
     few.PurgeUnused();

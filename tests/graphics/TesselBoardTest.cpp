@@ -343,7 +343,8 @@ TEST_F(BoardTest, BlittersAllocateNothing)
         screen.CopyFromBoard(0, 0, screen, {10, 10, 100, 100});
     }
     EXPECT_EQ(testutil::AllocationCount(), before);
-    const std::vector<int> counted(10);
+    // Called directly: an unused new-expression may be elided (clang does at -O3).
+    ::operator delete(::operator new(16));
     EXPECT_GT(testutil::AllocationCount(), before) << "the counter sees allocations";
 }
 

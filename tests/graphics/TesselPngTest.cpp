@@ -21,6 +21,7 @@ void Put32(Bytes& out, uint32_t v)
 Bytes Chunk(const char* type, const Bytes& data)
 {
     Bytes out;
+    out.reserve(12 + data.size());  // growing it instead trips a false -Wstringop-overflow in g++ 12 -O3
     Put32(out, static_cast<uint32_t>(data.size()));
     out.insert(out.end(), type, type + 4);
     out.insert(out.end(), data.begin(), data.end());
