@@ -253,7 +253,6 @@ void TQengBaseScripter::CmdCallEvent(TQengScriptData& frame, const TQenEventScri
     PushFrame(page->Lines, eventId);
 }
 
-
 void TQengBaseScripter::CmdEraseEvent(TQengScriptData& frame, const TQenEventScriptLine&)
 {
     if (frame.EventId != 0 && ScriptHooks().EraseEvent)
