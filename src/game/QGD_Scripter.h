@@ -9,6 +9,8 @@
 
 #include "data/Catalog.h"
 #include "data/QD_EventScript.h"
+#include "game/QGD_ScriptCodes.h"
+#include "game/QGD_ScriptTable.h"
 
 // One frame of the call stack.
 class TQengScriptData : public TCatalogItem {
@@ -47,7 +49,6 @@ public:
 // and characters, the message window, the scenes). Unset links answer neutrally.
 class TQengBaseScripter;
 class TQengUnitItem;
-class TQengPlayerItem;
 
 struct TQengScriptHooks {
     // The message window is shown (in any state); closing and its continuation flag on.
@@ -94,8 +95,6 @@ struct TQengScriptHooks {
     std::function<void(bool added)> BattlePartyChanged;
     // A battle step waited: the battle scene's BattleEventsEnabled goes off.
     std::function<void()> DisableBattleEvents;
-    // A command whose handler lives in a piece not built yet: it is skipped, and reported.
-    std::function<void(int32_t code)> CommandNotAvailable;
 };
 
 TQengScriptHooks& ScriptHooks();
@@ -138,32 +137,60 @@ public:
     bool DownMask = false, LeftMask = false, RightMask = false, UpMask = false;
 
 protected:
-    void Dispatch(TQengScriptData& frame, const TQenEventScriptLine& line);
+    friend const TQengCommandRow* FindCommandRow(int32_t code);
+
+    bool PassesMessageGate(TQengMessageGate gate) const;
     void RunCase(TQengScriptData& frame, const TQenEventScriptLine& line, uint8_t value);
     void Branch(TQengScriptData& frame, const TQenEventScriptLine& line, bool condition);
     bool EvaluateCondition(const TQengScriptData& frame, const TQenEventScriptLine& line) const;
     int32_t Operand(const TQengScriptData& frame, const TQenEventScriptLine& line) const;
-
-    void CmdSwitches(const TQenEventScriptLine& line);
-    void CmdVariables(const TQengScriptData& frame, const TQenEventScriptLine& line);
-    void CmdTimer(const TQenEventScriptLine& line);
-    void CmdGold(const TQenEventScriptLine& line);
-    void CmdItems(const TQenEventScriptLine& line);
-    void CmdPartyMember(const TQenEventScriptLine& line);
-    void CmdLoopEnd(TQengScriptData& frame, const TQenEventScriptLine& line);
-    void CmdBreakLoop(TQengScriptData& frame);
-    void CmdJumpToLabel(TQengScriptData& frame, const TQenEventScriptLine& line);
-    void CmdCallEvent(const TQengScriptData& frame, const TQenEventScriptLine& line);
-    void CmdWait(const TQenEventScriptLine& line);
     // Runs f once per target hero of an actor command (p0 0 the party, 1 actor p1, other
     // actor var[p1]), then the field scene's game-over check.
     template <class F>
     void ExecForTargetHeroes(const TQenEventScriptLine& line, F&& f);
-    void CmdActor(const TQenEventScriptLine& line);
-    void CmdEquip(TQengPlayerItem& actor, const TQenEventScriptLine& line);
-    void CmdDamage(TQengPlayerItem& actor, const TQenEventScriptLine& line);
-    void CmdActorLooks(const TQenEventScriptLine& line);
-    void CmdKeyInput(const TQenEventScriptLine& line);
+
+    // The command handlers, one per row of the command table.
+    // Switches, variables, inventory and flow control.
+    void CmdEndEvent(TQengScriptData& frame, const TQenEventScriptLine& line);
+    void CmdNothing(TQengScriptData& frame, const TQenEventScriptLine& line);
+    void CmdSwitches(TQengScriptData& frame, const TQenEventScriptLine& line);
+    void CmdVariables(TQengScriptData& frame, const TQenEventScriptLine& line);
+    void CmdTimer(TQengScriptData& frame, const TQenEventScriptLine& line);
+    void CmdGold(TQengScriptData& frame, const TQenEventScriptLine& line);
+    void CmdItems(TQengScriptData& frame, const TQenEventScriptLine& line);
+    void CmdPartyMember(TQengScriptData& frame, const TQenEventScriptLine& line);
+    void CmdBranch(TQengScriptData& frame, const TQenEventScriptLine& line);
+    void CmdFirstCase(TQengScriptData& frame, const TQenEventScriptLine& line);
+    void CmdSecondCase(TQengScriptData& frame, const TQenEventScriptLine& line);
+    void CmdThirdCase(TQengScriptData& frame, const TQenEventScriptLine& line);
+    void CmdChoiceCase(TQengScriptData& frame, const TQenEventScriptLine& line);
+    void CmdJumpToLabel(TQengScriptData& frame, const TQenEventScriptLine& line);
+    void CmdLoopEnd(TQengScriptData& frame, const TQenEventScriptLine& line);
+    void CmdBreakLoop(TQengScriptData& frame, const TQenEventScriptLine& line);
+    void CmdEraseEvent(TQengScriptData& frame, const TQenEventScriptLine& line);
+    void CmdCallEvent(TQengScriptData& frame, const TQenEventScriptLine& line);
+    void CmdComment(TQengScriptData& frame, const TQenEventScriptLine& line);
+    void CmdWaitMovement(TQengScriptData& frame, const TQenEventScriptLine& line);
+    // Waits and key input.
+    void CmdWait(TQengScriptData& frame, const TQenEventScriptLine& line);
+    void CmdKeyInput(TQengScriptData& frame, const TQenEventScriptLine& line);
+    // Actors.
+    void CmdExperience(TQengScriptData& frame, const TQenEventScriptLine& line);
+    void CmdLevel(TQengScriptData& frame, const TQenEventScriptLine& line);
+    void CmdParameters(TQengScriptData& frame, const TQenEventScriptLine& line);
+    void CmdSkills(TQengScriptData& frame, const TQenEventScriptLine& line);
+    void CmdEquipment(TQengScriptData& frame, const TQenEventScriptLine& line);
+    void CmdHp(TQengScriptData& frame, const TQenEventScriptLine& line);
+    void CmdSp(TQengScriptData& frame, const TQenEventScriptLine& line);
+    void CmdCondition(TQengScriptData& frame, const TQenEventScriptLine& line);
+    void CmdRecoverAll(TQengScriptData& frame, const TQenEventScriptLine& line);
+    void CmdDamage(TQengScriptData& frame, const TQenEventScriptLine& line);
+    void CmdClass(TQengScriptData& frame, const TQenEventScriptLine& line);
+    void CmdBattleCommands(TQengScriptData& frame, const TQenEventScriptLine& line);
+    void CmdActorName(TQengScriptData& frame, const TQenEventScriptLine& line);
+    void CmdActorTitle(TQengScriptData& frame, const TQenEventScriptLine& line);
+    void CmdActorCharset(TQengScriptData& frame, const TQenEventScriptLine& line);
+    void CmdActorFace(TQengScriptData& frame, const TQenEventScriptLine& line);
 
 private:
     // The key variable's low byte, as its chunk stores it.
@@ -203,10 +230,10 @@ public:
 extern TQengScripter* MapScripter;
 extern TQengBattleScripter* BattleScripter;
 
-// The value a variable operation stores: 64-bit arithmetic, a zero divisor taken as 1,
-// clamped to -9999999 .. 9999999.
 // The ready list after the party shrank: the remembered actor ids in their order, each
 // still in the party written as its new index, the others dropped, the rest -1.
 void RebuildReadyList(std::array<int32_t, 5>& list, const std::array<int32_t, 5>& actorIds);
 
+// The value a variable operation stores: 64-bit arithmetic, a zero divisor taken as 1,
+// clamped to -9999999 .. 9999999.
 int32_t ApplyVariableOperation(int32_t value, int32_t operation, int32_t operand);

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "MapWorldFixture.h"
+#include "game/QGD_ScriptCodes.h"
 
 namespace {
 
@@ -12,7 +13,7 @@ protected:
         GameSystem->ResizeSwitches(10);
         GameSystem->ResizeVariables(10);
     }
-    static void GiveScript(TQenEventPageItem& page) { page.Lines.AddLine(10110, 0, "Hello"); }
+    static void GiveScript(TQenEventPageItem& page) { page.Lines.AddLine(cmMessage, 0, "Hello"); }
 };
 
 TEST_F(MapEventTest, PagesFollowTheirConditions)

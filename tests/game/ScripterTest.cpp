@@ -9,12 +9,18 @@
 #include "data/QD_MonGroup.h"
 #include "game/QGD_Player.h"
 #include "game/QGD_PartyInfo.h"
+#include "game/QGD_Links.h"
 #include "game/QGD_Scripter.h"
 #include "graphics/MultiInput.h"
 #include "platform/Keys.h"
 #include "scenes/FormQenGameMain.h"
 
 namespace {
+
+// Lines no command has, as the editor writes them: a block's blank last line and the end of
+// a conditional branch. A step skips them.
+constexpr int32_t Filler = 10;
+constexpr int32_t BranchEnd = 22011;
 
 // A script built line by line: code, indent, parameters (and a text).
 struct L {
@@ -37,14 +43,14 @@ TQenEventScriptList Script(std::initializer_list<L> lines)
     return list;
 }
 
-// Sets variable v to value (10220, single target, set, constant).
+// Sets variable v to value (single target, set, constant).
 L SetVar(int32_t v, int32_t value, int32_t indent = 0)
 {
-    return {10220, indent, {0, v, 0, 0, 0, value}};
+    return {cmVariables, indent, {0, v, 0, 0, 0, value}};
 }
 L AddVar(int32_t v, int32_t value, int32_t indent = 0)
 {
-    return {10220, indent, {0, v, 0, 1, 0, value}};
+    return {cmVariables, indent, {0, v, 0, 1, 0, value}};
 }
 
 class ScripterTest : public BattlerFixture {
@@ -95,11 +101,11 @@ TEST_F(ScripterTest, ConditionalBranchRunsThenOrElse)
 {
     // switch 1 on → then part; else skipped because the byte is 255 afterwards.
     const auto list = Script({
-        {12010, 0, {0, 1, 0}},
+        {cmBranch, 0, {0, 1, 0}},
         SetVar(1, 10, 1),
-        {22010, 0, {}},
+        {cmElse, 0, {}},
         SetVar(1, 20, 1),
-        {10, 1, {}},
+        {Filler, 1, {}},
         AddVar(1, 1),
     });
     Run(list);
@@ -112,11 +118,11 @@ TEST_F(ScripterTest, ConditionalBranchRunsThenOrElse)
 TEST_F(ScripterTest, BranchWithoutElseSkipsToItsEnd)
 {
     Run(Script({
-        {12010, 0, {1, 5, 0, 3, 0}},  // var[5] == 3: false
+        {cmBranch, 0, {1, 5, 0, 3, 0}},  // var[5] == 3: false
         SetVar(1, 99, 1),
-        {10, 1, {}},
-        {22011, 0, {}},
-        {10220, 0, {0, 2, 0, 0, 0, 7}},
+        {Filler, 1, {}},
+        {BranchEnd, 0, {}},
+        {cmVariables, 0, {0, 2, 0, 0, 0, 7}},
     }));
     EXPECT_EQ(Var(1), 0);
     EXPECT_EQ(Var(2), 7);
@@ -150,7 +156,7 @@ TEST_F(ScripterTest, ConditionKinds)
     };
     for (const Case& c : cases) {
         GameSystem->SetVariable(1, 0);
-        Run(Script({{12010, 0, c.Params}, SetVar(1, 1, 1), {10, 1, {}}, {22011, 0, {}}}));
+        Run(Script({{cmBranch, 0, c.Params}, SetVar(1, 1, 1), {Filler, 1, {}}, {BranchEnd, 0, {}}}));
         EXPECT_EQ(Var(1) == 1, c.Expected) << "kind " << c.Params[0] << " p1 " << (c.Params.size() > 1 ? c.Params[1] : 0);
     }
 }
@@ -159,14 +165,14 @@ TEST_F(ScripterTest, LoopBreakAndLabels)
 {
     // Counts to 5 in a loop, breaking out from a nested branch.
     Run(Script({
-        {12210, 0, {}},
+        {cmLoop, 0, {}},
         AddVar(1, 1, 1),
-        {12010, 1, {1, 1, 0, 5, 1}},
-        {12220, 2, {}},
-        {10, 2, {}},
-        {22011, 1, {}},
-        {10, 1, {}},
-        {22210, 0, {}},
+        {cmBranch, 1, {1, 1, 0, 5, 1}},
+        {cmBreak, 2, {}},
+        {Filler, 2, {}},
+        {BranchEnd, 1, {}},
+        {Filler, 1, {}},
+        {cmLoopEnd, 0, {}},
         SetVar(2, 1),
     }));
     EXPECT_EQ(Var(1), 5);
@@ -175,13 +181,13 @@ TEST_F(ScripterTest, LoopBreakAndLabels)
     // Jump back to a label until var 1 reaches 3; a missing label goes on with the next line.
     GameSystem->SetVariable(1, 0);
     Run(Script({
-        {12110, 0, {7}},
+        {cmLabel, 0, {7}},
         AddVar(1, 1),
-        {12010, 0, {1, 1, 0, 3, 4}},
-        {12120, 1, {7}},
-        {10, 1, {}},
-        {22011, 0, {}},
-        {12120, 0, {99}},
+        {cmBranch, 0, {1, 1, 0, 3, 4}},
+        {cmJump, 1, {7}},
+        {Filler, 1, {}},
+        {BranchEnd, 0, {}},
+        {cmJump, 0, {99}},
         SetVar(2, 2),
     }));
     EXPECT_EQ(Var(1), 3);
@@ -192,7 +198,7 @@ TEST_F(ScripterTest, StrayLoopEndAndBreakOutsideLoop)
 {
     // A loop end without its loop goes on; a break outside any loop ends the frame.
     TQengScripter s;
-    Run(s, Script({{22210, 0, {}}, SetVar(1, 1), {12220, 0, {}}, SetVar(1, 2)}));
+    Run(s, Script({{cmLoopEnd, 0, {}}, SetVar(1, 1), {cmBreak, 0, {}}, SetVar(1, 2)}));
     EXPECT_EQ(Var(1), 1);
     EXPECT_FALSE(s.IsRunning());
 }
@@ -200,11 +206,11 @@ TEST_F(ScripterTest, StrayLoopEndAndBreakOutsideLoop)
 TEST_F(ScripterTest, ChoiceCasesUseTheBranchByte)
 {
     const auto list = Script({
-        {20140, 0, {0}},
+        {cmChoiceCase, 0, {0}},
         SetVar(1, 10, 1),
-        {20140, 0, {1}},
+        {cmChoiceCase, 0, {1}},
         SetVar(1, 11, 1),
-        {20140, 0, {4}},
+        {cmChoiceCase, 0, {4}},
         SetVar(1, 14, 1),
         {0, 0, {}},
     });
@@ -222,11 +228,11 @@ TEST_F(ScripterTest, SwitchOperations)
 {
     GameSystem->SetVariable(9, 4);
     Run(Script({
-        {10210, 0, {1, 1, 3, 0}},    // 1..3 on
-        {10210, 0, {0, 2, 0, 1}},    // 2 off
-        {10210, 0, {2, 9, 0, 2}},    // switch var[9] = 4 toggled
-        {10210, 0, {1, 6, 5, 0}},    // empty range
-        {10210, 0, {0, 500, 0, 2}},  // toggle beyond the array grows it
+        {cmSwitches, 0, {1, 1, 3, 0}},    // 1..3 on
+        {cmSwitches, 0, {0, 2, 0, 1}},    // 2 off
+        {cmSwitches, 0, {2, 9, 0, 2}},    // switch var[9] = 4 toggled
+        {cmSwitches, 0, {1, 6, 5, 0}},    // empty range
+        {cmSwitches, 0, {0, 500, 0, 2}},  // toggle beyond the array grows it
     }));
     EXPECT_EQ(GameSystem->GetSwitch(1), 1);
     EXPECT_EQ(GameSystem->GetSwitch(2), 0);
@@ -265,16 +271,16 @@ TEST_F(ScripterTest, VariableTargetsAndOperands)
     GameSystem->SetVariable(2, 5);
     GameSystem->SetVariable(10, 2);
     // 1..3 += var[2]: variable 2 doubles before variable 3 reads it.
-    Run(Script({{10220, 0, {1, 1, 3, 1, 1, 2}}}));
+    Run(Script({{cmVariables, 0, {1, 1, 3, 1, 1, 2}}}));
     EXPECT_EQ(Var(1), 5);
     EXPECT_EQ(Var(2), 10);
     EXPECT_EQ(Var(3), 10);
     // var[var[10]] and a division by a variable holding 0.
-    Run(Script({{10220, 0, {0, 4, 0, 0, 2, 10}}, {10220, 0, {0, 4, 0, 4, 1, 99}}}));
+    Run(Script({{cmVariables, 0, {0, 4, 0, 0, 2, 10}}, {cmVariables, 0, {0, 4, 0, 4, 1, 99}}}));
     EXPECT_EQ(Var(4), 10);
     // Random bounds in either order; equal bounds give that value.
     for (int i = 0; i < 20; ++i) {
-        Run(Script({{10220, 0, {0, 5, 0, 0, 3, 9, 4}}, {10220, 0, {0, 6, 0, 0, 3, -2, -2}}}));
+        Run(Script({{cmVariables, 0, {0, 5, 0, 0, 3, 9, 4}}, {cmVariables, 0, {0, 6, 0, 0, 3, -2, -2}}}));
         EXPECT_GE(Var(5), 4);
         EXPECT_LE(Var(5), 9);
         EXPECT_EQ(Var(6), -2);
@@ -282,8 +288,8 @@ TEST_F(ScripterTest, VariableTargetsAndOperands)
     // Gold, party size and item counts.
     GamePartyInfo->GainGold(321);
     GamePartyInfo->AddItem(3, 7);
-    Run(Script({{10220, 0, {0, 7, 0, 0, 7, 0}}, {10220, 0, {0, 8, 0, 0, 7, 2}}, {10220, 0, {0, 9, 0, 0, 4, 3, 0}},
-        {10220, 0, {0, 11, 0, 0, 42, 1}}}));
+    Run(Script({{cmVariables, 0, {0, 7, 0, 0, 7, 0}}, {cmVariables, 0, {0, 8, 0, 0, 7, 2}}, {cmVariables, 0, {0, 9, 0, 0, 4, 3, 0}},
+        {cmVariables, 0, {0, 11, 0, 0, 42, 1}}}));
     EXPECT_EQ(Var(7), 321);
     EXPECT_EQ(Var(8), 1);
     EXPECT_EQ(Var(9), 7);
@@ -295,12 +301,12 @@ TEST_F(ScripterTest, GoldItemsAndParty)
     GameSystem->SetVariable(1, 40);
     GameSystem->SetVariable(2, 3);
     Run(Script({
-        {10310, 0, {0, 0, 100}},
-        {10310, 0, {1, 1, 1}},        // lose var[1]
-        {10320, 0, {0, 1, 2, 0, 5}},  // add 5 of item var[2]
-        {10320, 0, {1, 0, 3, 1, 2}},  // remove var[2] of item 3
-        {10330, 0, {0, 0, 2}},
-        {10330, 0, {1, 0, 1}},
+        {cmGold, 0, {0, 0, 100}},
+        {cmGold, 0, {1, 1, 1}},        // lose var[1]
+        {cmItems, 0, {0, 1, 2, 0, 5}},  // add 5 of item var[2]
+        {cmItems, 0, {1, 0, 3, 1, 2}},  // remove var[2] of item 3
+        {cmParty, 0, {0, 0, 2}},
+        {cmParty, 0, {1, 0, 1}},
     }));
     EXPECT_EQ(GamePartyInfo->Gold, 60);
     EXPECT_EQ(GamePartyInfo->GetItemCount(3), 2);
@@ -312,18 +318,18 @@ TEST_F(ScripterTest, CallCommonEventAndReturn)
 {
     DbCommonEvent->GetOrAddItem(3)->Lines = Script({AddVar(1, 5)});
     TQengScripter s;
-    Run(s, Script({{12330, 0, {0, 3}}, AddVar(1, 100)}));
+    Run(s, Script({{cmCallEvent, 0, {0, 3}}, AddVar(1, 100)}));
     EXPECT_EQ(Var(1), 105);
     EXPECT_FALSE(s.IsRunning());
-    EXPECT_THROW(Run(Script({{12330, 0, {0, 4}}})), Exception);
+    EXPECT_THROW(Run(Script({{cmCallEvent, 0, {0, 4}}})), Exception);
 }
 
 TEST_F(ScripterTest, RecursiveCallsHitTheStackLimit)
 {
-    DbCommonEvent->GetOrAddItem(1)->Lines = Script({{12330, 0, {0, 1}}});
+    DbCommonEvent->GetOrAddItem(1)->Lines = Script({{cmCallEvent, 0, {0, 1}}});
     TQengScripter s;
     try {
-        Run(s, Script({{12330, 0, {0, 1}}}));
+        Run(s, Script({{cmCallEvent, 0, {0, 1}}}));
         FAIL() << "no overflow";
     } catch (const Exception& e) {
         EXPECT_STREQ(e.what(), "Débordement de pile lors de l'appel d'un évènement.");
@@ -337,7 +343,7 @@ TEST_F(ScripterTest, EndingTheBottomFrameReleasesItsEvent)
     ScriptHooks().ReleaseEvent = [&](int32_t id) { released.push_back(id); };
     DbCommonEvent->GetOrAddItem(1)->Lines = Script({});
     TQengScripter s;
-    s.Start(7, Script({{12330, 0, {0, 1}}}));
+    s.Start(7, Script({{cmCallEvent, 0, {0, 1}}}));
     while (s.IsRunning() && s.ExecuteNext()) {
     }
     EXPECT_EQ(released, std::vector<int32_t>{7});
@@ -346,7 +352,7 @@ TEST_F(ScripterTest, EndingTheBottomFrameReleasesItsEvent)
 TEST_F(ScripterTest, WaitAndCommentLines)
 {
     TQengScripter s;
-    s.Start(0, Script({{11410, 0, {0}}, {12410, 0, {}, "a"}, {22410, 0, {}, "b"}, {22410, 0, {}, "c"}, SetVar(1, 1)}));
+    s.Start(0, Script({{cmWait, 0, {0}}, {cmComment, 0, {}, "a"}, {cmCommentMore, 0, {}, "b"}, {cmCommentMore, 0, {}, "c"}, SetVar(1, 1)}));
     ASSERT_TRUE(s.ExecuteNext());
     EXPECT_EQ(s.WaitCounter, 1);
     s.RunMapFrame();  // the one frame of waiting
@@ -355,7 +361,7 @@ TEST_F(ScripterTest, WaitAndCommentLines)
     EXPECT_EQ(Var(1), 1);
     EXPECT_FALSE(s.IsRunning());
 
-    s.Start(0, Script({{11410, 0, {15}}}));
+    s.Start(0, Script({{cmWait, 0, {15}}}));
     s.ExecuteNext();
     EXPECT_EQ(s.WaitCounter, 90);
 }
@@ -364,7 +370,7 @@ TEST_F(ScripterTest, RunnerStepBudget)
 {
     // An endless loop without a wait stops after the budget, every frame.
     TQengScripter s;
-    s.Start(0, Script({{12210, 0, {}}, AddVar(1, 1, 1), {22210, 0, {}}}));
+    s.Start(0, Script({{cmLoop, 0, {}}, AddVar(1, 1, 1), {cmLoopEnd, 0, {}}}));
     s.RunMapFrame();
     EXPECT_EQ(Var(1), TQengBaseScripter::StepBudget / 2);
     s.RunMapFrame();
@@ -393,22 +399,65 @@ TEST_F(ScripterTest, ParallelScriptRunsOnePassPerFrame)
 TEST_F(ScripterTest, MessageCommandsWaitWhileAWindowIsShown)
 {
     bool shown = true;
+    bool continues = false;
     ScriptHooks().MessageShown = [&] { return shown; };
-    std::vector<int32_t> missing;
-    ScriptHooks().CommandNotAvailable = [&](int32_t code) { missing.push_back(code); };
+    ScriptHooks().MessageContinues = [&] { return continues; };
     TQengScripter s;
-    s.Start(0, Script({{10110, 0, {}, "hello"}, {10650, 0, {}}}));
+    s.Start(0, Script({{cmMessage, 0, {}, "hello"}}));
     EXPECT_FALSE(s.ExecuteNext());
+    EXPECT_EQ(s.TopFrame()->NextLine, 0);
+    // A closing window that continues lets the next message through, to its handler.
+    continues = true;
+    EXPECT_THROW(s.ExecuteNext(), ENotBuilt);
+    s.Start(0, Script({{cmTransfer, 0, {1, 2, 3}}}));
+    EXPECT_FALSE(s.ExecuteNext());  // a scene change waits for the window in any state
     shown = false;
-    EXPECT_TRUE(s.ExecuteNext());
-    EXPECT_TRUE(s.ExecuteNext());
-    EXPECT_EQ(missing, (std::vector<int32_t>{10110, 10650}));
+    EXPECT_THROW(s.ExecuteNext(), ENotBuilt);
+}
+
+TEST_F(ScripterTest, MessageGateGroupsByCode)
+{
+    using G = TQengMessageGate;
+    const std::pair<int32_t, G> cases[] = {
+        {cmMessage, G::MessageContinues}, {cmChoices, G::MessageContinues}, {cmNumberInput, G::MessageContinues},
+        {cmBattle, G::WindowHidden}, {cmTransferStored, G::WindowHidden}, {cmErasePicture, G::WindowHidden},
+        {cmMovie, G::WindowHidden}, {cmTitle, G::WindowHidden},
+        {cmInn, G::None}, {cmChoiceCase, G::None}, {cmWait, G::None}, {cmVariables, G::None},
+        {cmTint, G::None}, {cmEnemyHp, G::None}, {cmEnd, G::None},
+    };
+    for (const auto& [code, gate] : cases) {
+        const TQengCommandRow* row = FindCommandRow(code);
+        ASSERT_NE(row, nullptr) << code;
+        EXPECT_EQ(row->Gate, gate) << code;
+    }
+    EXPECT_EQ(FindCommandRow(Filler), nullptr);
+    EXPECT_EQ(FindCommandRow(99999), nullptr);
+}
+
+TEST_F(ScripterTest, UnbuiltCommandsRaiseAndUnknownCodesAreSkipped)
+{
+    // A command whose part is not built names itself and does not run past.
+    for (const int32_t code : {int32_t{cmMessage}, int32_t{cmVehicleGraphic}, int32_t{cmRepeat}, int32_t{cmBattleBranch}}) {
+        TQengScripter s;
+        s.Start(0, Script({{code, 0, {}}, SetVar(1, 1)}));
+        try {
+            s.ExecuteNext();
+            ADD_FAILURE() << code << " ran";
+        } catch (const ENotBuilt& e) {
+            EXPECT_EQ(e.what(), "Event command " + std::to_string(code) + ": not built yet");
+        }
+        EXPECT_EQ(s.TopFrame()->NextLine, 0);
+        EXPECT_EQ(Var(1), 0);
+    }
+    // A code no command has, and a continuation line on its own, are stepped over.
+    Run(Script({{Filler, 0, {}}, {cmMessageMore, 0, {}, "more"}, {cmCommentMore, 0, {}}, {4242, 0, {7}}, SetVar(1, 2)}));
+    EXPECT_EQ(Var(1), 2);
 }
 
 TEST_F(ScripterTest, SaveAndLoadKeepsFramesAndWaits)
 {
     TQengScripter s;
-    s.Start(4, Script({{12010, 1, {0, 1, 0}}, SetVar(1, 1)}));
+    s.Start(4, Script({{cmBranch, 1, {0, 1, 0}}, SetVar(1, 1)}));
     s.ExecuteNext();
     s.WaitCounter = 12;
     s.KeyVariable = 300;
@@ -483,7 +532,7 @@ TEST_F(ScripterTest, RemovingTheLeaderInBattleKeepsTheReadyOrder)
     int32_t losses = 0;
     ScriptHooks().BattlePartyChanged = [&](bool added) { losses += !added; };
     SetScene(2);
-    Run(Script({{10330, 0, {1, 0, 1}}}));
+    Run(Script({{cmParty, 0, {1, 0, 1}}}));
     EXPECT_EQ(ready, (std::array<int32_t, 5>{1, 0, -1, -1, -1}));  // actors 3, 2 at their new places
     EXPECT_EQ(losses, 1);
 }
@@ -498,25 +547,25 @@ TEST_F(ScripterTest, ActorCommandsReachTheirTargets)
     ASSERT_GT(maxHp, 1);
     GameSystem->SetVariable(8, 3);
     Run(Script({
-        {10460, 0, {0, 0, 1, 0, 999999, 0}},  // every member loses all HP but 1
-        {10460, 0, {2, 8, 1, 0, 999999, 1}},  // actor var[8] = 3, not in the party, dies
-        {10610, 0, {2}, "Named"},
+        {cmHp, 0, {0, 0, 1, 0, 999999, 0}},  // every member loses all HP but 1
+        {cmHp, 0, {2, 8, 1, 0, 999999, 1}},  // actor var[8] = 3, not in the party, dies
+        {cmActorName, 0, {2}, "Named"},
     }));
     EXPECT_EQ(one.Hp, 1);
     EXPECT_EQ(two.Hp, 1);
     EXPECT_EQ(three.Hp, 0);
     EXPECT_EQ(two.GetName(), "Named");
     // Gaining HP raises none of the dead; full recovery does.
-    Run(Script({{10460, 0, {1, 3, 0, 0, 10}}, {10460, 0, {1, 1, 0, 0, 10}}}));
+    Run(Script({{cmHp, 0, {1, 3, 0, 0, 10}}, {cmHp, 0, {1, 1, 0, 0, 10}}}));
     EXPECT_EQ(three.Hp, 0);
     EXPECT_EQ(one.Hp, 11);
-    Run(Script({{10490, 0, {1, 3}}}));
+    Run(Script({{cmRecoverAll, 0, {1, 3}}}));
     EXPECT_EQ(three.Hp, three.GetMaxHp());
     // Damage without factors or variance is exactly the base, stored when asked.
-    Run(Script({{10500, 0, {1, 3, 7, 0, 0, 0, 1, 20}}}));
+    Run(Script({{cmDamage, 0, {1, 3, 7, 0, 0, 0, 1, 20}}}));
     EXPECT_EQ(Var(20), 7);
     EXPECT_EQ(three.Hp, three.GetMaxHp() - 7);
-    EXPECT_THROW(Run(Script({{10490, 0, {1, 99}}})), Exception);
+    EXPECT_THROW(Run(Script({{cmRecoverAll, 0, {1, 99}}})), Exception);
 }
 
 TEST_F(ScripterTest, ActorCommandsOnAnEmptyPartyDoNothing)
@@ -524,10 +573,10 @@ TEST_F(ScripterTest, ActorCommandsOnAnEmptyPartyDoNothing)
     GamePartyInfo->RemoveMember(1);
     int32_t checks = 0;
     ScriptHooks().CheckGameOver = [&] { ++checks; };
-    Run(Script({{10410, 0, {0, 0, 0, 0, 500}}}));
+    Run(Script({{cmExperience, 0, {0, 0, 0, 0, 500}}}));
     EXPECT_EQ(checks, 0);
     EXPECT_EQ(GamePlayer->GetActor(1)->GetExp(), 0);
-    Run(Script({{10410, 0, {1, 1, 0, 0, 500}}}));  // a fixed actor outside the party
+    Run(Script({{cmExperience, 0, {1, 1, 0, 0, 500}}}));  // a fixed actor outside the party
     EXPECT_EQ(GamePlayer->GetActor(1)->GetExp(), 500);
     EXPECT_EQ(checks, 1);
 }
@@ -560,7 +609,7 @@ TEST_F(ScripterTest, PollKeyByMasks)
     }
     // Key input with a wait: 0 is stored every frame until an accepted key comes.
     input.NewlyPressed = 0;
-    s.Start(0, Script({{11610, 0, {9, 1, 0, 1, 0}}, SetVar(1, 1)}));
+    s.Start(0, Script({{cmKeyInput, 0, {9, 1, 0, 1, 0}}, SetVar(1, 1)}));
     s.RunMapFrame();
     s.RunMapFrame();
     EXPECT_TRUE(s.KeyInputWait);

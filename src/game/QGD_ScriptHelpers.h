@@ -1,0 +1,47 @@
+// Small helpers shared by the interpreter's files: the message window's state, the event
+// page refresh, variables, and the parameter patterns many commands share.
+#pragma once
+
+#include <cstdint>
+
+#include "data/QD_DataBase.h"
+#include "data/QD_Event.h"
+#include "data/QD_EventScript.h"
+#include "game/QGD_Hooks.h"
+#include "game/QGD_Scripter.h"
+#include "game/QGD_System.h"
+
+namespace script {
+
+inline constexpr char StackOverflow[] = "Débordement de pile lors de l'appel d'un évènement.";
+
+inline bool MessageShown()
+{
+    return ScriptHooks().MessageShown && ScriptHooks().MessageShown();
+}
+
+// Every map event picks its page again.
+inline void Refresh()
+{
+    if (GameHooks().RefreshEventPages)
+        GameHooks().RefreshEventPages();
+}
+
+inline int32_t Var(int32_t id)
+{
+    return GameSystem->GetVariable(id);
+}
+
+// Parameter value when parameter kind is 0, var[value] when it is 1, else 0.
+inline int32_t ByVariable(const TQenEventScriptLine& line, int32_t kind, int32_t value)
+{
+    const int32_t k = line.GetParam(kind);
+    return k == 0 ? line.GetParam(value) : k == 1 ? Var(line.GetParam(value)) : 0;
+}
+
+inline const TQenEventScriptList& CommonEventScript(int32_t id)
+{
+    return DbCommonEvent->GetItemByID(id)->Lines;
+}
+
+}  // namespace script
