@@ -88,8 +88,8 @@ void TQengBaseScripter::ExecForTargetHeroes(const TQenEventScriptLine& line, F&&
     case 1: f(*GamePlayer->GetActor(line.GetParam(1))); break;
     default: f(*GamePlayer->GetActor(Var(line.GetParam(1)))); break;
     }
-    if (GameSystem->SceneCode == 0 && ScriptHooks().CheckGameOver)
-        ScriptHooks().CheckGameOver();
+    if (GameSystem->SceneCode == 0)
+        FieldLink().CheckGameOver();
 }
 
 void TQengBaseScripter::CmdExperience(TQengScriptData&, const TQenEventScriptLine& line)
@@ -197,8 +197,7 @@ void TQengBaseScripter::CmdActorTitle(TQengScriptData&, const TQenEventScriptLin
 void TQengBaseScripter::CmdActorCharset(TQengScriptData&, const TQenEventScriptLine& line)
 {
     GamePlayer->GetActor(line.GetParam(0))->SetCharset(line.Text, line.GetParam(1), line.GetParam(2) != 0);
-    if (GameHooks().RefreshPartyGraphic)
-        GameHooks().RefreshPartyGraphic();
+    PartyLink().RefreshGraphic();
 }
 
 void TQengBaseScripter::CmdActorFace(TQengScriptData&, const TQenEventScriptLine& line)

@@ -137,8 +137,8 @@ void RebuildReadyList(std::array<int32_t, 5>& list, const std::array<int32_t, 5>
 
 void TQengBaseScripter::CmdPartyMember(TQengScriptData&, const TQenEventScriptLine& line)
 {
-    const TQengScriptHooks& hooks = ScriptHooks();
-    std::array<int32_t, 5>* ready = hooks.BattleReadyList ? hooks.BattleReadyList() : nullptr;
+    const bool inBattle = GameSystem->SceneCode == scBattle;
+    std::array<int32_t, 5>* ready = inBattle ? &BattleLink().ReadyList() : nullptr;
     std::array<int32_t, 5> remembered{};
     remembered.fill(-1);
     if (ready)
@@ -147,24 +147,20 @@ void TQengBaseScripter::CmdPartyMember(TQengScriptData&, const TQenEventScriptLi
                 remembered[i] = GamePartyInfo->GetMemberId((*ready)[i]);
     const int32_t before = GamePartyInfo->MemberCount;
     const int32_t actor = line.GetParam(1) == 0 ? line.GetParam(2) : Var(line.GetParam(2));
-    const bool inBattle = GameSystem->SceneCode == 2;
     if (line.GetParam(0) == 0) {
         GamePartyInfo->AddMember(actor);
-        if (inBattle && hooks.BattlePartyChanged)
-            hooks.BattlePartyChanged(true);
+        if (inBattle)
+            BattleLink().PartyChanged(true);
     } else if (line.GetParam(0) == 1) {
         GamePartyInfo->RemoveMember(actor);
     }
-    if (GameHooks().RefreshPartyGraphic)
-        GameHooks().RefreshPartyGraphic();
+    PartyLink().RefreshGraphic();
     Refresh();
-    if (GameSystem->SceneCode == 0 && hooks.CheckGameOver)
-        hooks.CheckGameOver();
+    if (GameSystem->SceneCode == scField)
+        FieldLink().CheckGameOver();
     if (inBattle && GamePartyInfo->MemberCount < before) {
-        if (ready)
-            RebuildReadyList(*ready, remembered);
-        if (hooks.BattlePartyChanged)
-            hooks.BattlePartyChanged(false);
+        RebuildReadyList(*ready, remembered);
+        BattleLink().PartyChanged(false);
     }
 }
 
@@ -255,8 +251,8 @@ void TQengBaseScripter::CmdCallEvent(TQengScriptData& frame, const TQenEventScri
 
 void TQengBaseScripter::CmdEraseEvent(TQengScriptData& frame, const TQenEventScriptLine&)
 {
-    if (frame.EventId != 0 && ScriptHooks().EraseEvent)
-        ScriptHooks().EraseEvent(frame.EventId);
+    if (frame.EventId != 0)
+        GameMap->Events->FindById(frame.EventId)->Active = false;
 }
 
 void TQengBaseScripter::CmdComment(TQengScriptData& frame, const TQenEventScriptLine&)

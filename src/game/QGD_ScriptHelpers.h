@@ -7,7 +7,9 @@
 #include "data/QD_DataBase.h"
 #include "data/QD_Event.h"
 #include "data/QD_EventScript.h"
-#include "game/QGD_Hooks.h"
+#include "game/QGD_Event.h"
+#include "game/QGD_Links.h"
+#include "game/QGD_Map.h"
 #include "game/QGD_Scripter.h"
 #include "game/QGD_System.h"
 
@@ -17,14 +19,26 @@ inline constexpr char StackOverflow[] = "Débordement de pile lors de l'appel d'
 
 inline bool MessageShown()
 {
-    return ScriptHooks().MessageShown && ScriptHooks().MessageShown();
+    return MessageLink().IsShown();
 }
 
 // Every map event picks its page again.
 inline void Refresh()
 {
-    if (GameHooks().RefreshEventPages)
-        GameHooks().RefreshEventPages();
+    GameMap->Events->RefreshPages();
+}
+
+// The character a subject id names (10005: the map event that owns the frame).
+inline TQengCharacter& Subject(int32_t id, const TQengScriptData& frame)
+{
+    return *GameMap->FindCharacter(id == 10005 ? frame.EventId : id);
+}
+
+// The message face is cleared when a script starts or a page ends.
+inline void ClearFace()
+{
+    GameSystem->FaceName.clear();
+    GameSystem->LoadFaceGraphic();
 }
 
 inline int32_t Var(int32_t id)

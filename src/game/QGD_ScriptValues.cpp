@@ -72,11 +72,20 @@ int32_t GameValue(int32_t what)
     }
 }
 
-int32_t CharacterValue(int32_t subject, int32_t what)
+// The facing as a keypad digit: up 8, right 6, down 2, left 4.
+constexpr int32_t Keypad[4] = {8, 6, 2, 4};
+
+int32_t CharacterValue(const TQengCharacter& c, int32_t what)
 {
-    if (what < 0 || what > 5 || !ScriptHooks().CharacterValue)
-        return 0;
-    return ScriptHooks().CharacterValue(subject, what);
+    switch (what) {
+    case 0: return c.MapId;
+    case 1: return c.X;
+    case 2: return c.Y;
+    case 3: return Keypad[c.Facing & 3];
+    case 4: return c.GetScreenX();
+    case 5: return c.GetScreenY();
+    default: return 0;
+    }
 }
 
 bool Compare(int32_t a, int32_t b, int32_t op)
@@ -135,13 +144,10 @@ bool TQengBaseScripter::EvaluateCondition(const TQengScriptData& frame, const TQ
         }
     }
     case 6: {
-        if (p2 < 0 || p2 > 3 || !ScriptHooks().CharacterValue)
-            return false;
-        const int32_t subject = p1 == 10005 ? frame.EventId : p1;
-        static constexpr int32_t Keypad[4] = {8, 6, 2, 4};
-        return ScriptHooks().CharacterValue(subject, 3) == Keypad[p2];
+        const TQengCharacter& c = script::Subject(p1, frame);
+        return p2 >= 0 && p2 <= 3 && c.Facing == p2;
     }
-    case 7: return ScriptHooks().PartyAboard && ScriptHooks().PartyAboard(p1);
+    case 7: return PartyLink().IsAboard(p1);
     case 8: return frame.StartedByActionKey;
     case 9: return MelismaHasLooped() != 0;
     case 10: return p2 == 0 ? GamePartyInfo->GetTimer2Seconds() >= p1 : GamePartyInfo->GetTimer2Seconds() <= p1;
@@ -165,7 +171,7 @@ int32_t TQengBaseScripter::Operand(const TQengScriptData& frame, const TQenEvent
     }
     case 4: return p6 == 0 ? GamePartyInfo->GetItemCount(p5) : p6 == 1 ? GamePartyInfo->GetEquippedCount(p5) : 0;
     case 5: return ActorValue(p5, p6);
-    case 6: return CharacterValue(p5 == 10005 ? frame.EventId : p5, p6);
+    case 6: return CharacterValue(script::Subject(p5, frame), p6);
     case 7: return GameValue(p5);
     case 8: return EnemyValue(p5, p6);
     default: return 0;
@@ -222,8 +228,8 @@ bool PageMatches(const TQenBattleEventTrigger& t, const TQengUnitItem* battler)
     }
     if (f & T::trgHeroCommand) {
         const int32_t hero = v[T::HeroCommandActor];
-        if (!battler || battler != GamePlayer->GetActor(hero) || !ScriptHooks().HeroLastCommand
-            || ScriptHooks().HeroLastCommand(hero) != v[T::HeroCommandID])
+        if (!battler || battler != GamePlayer->GetActor(hero) ||
+            GamePlayer->GetActor(hero)->LastCommand != v[T::HeroCommandID])
             return false;
     }
     return true;

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <string>
 
+#include "data/QD_Map.h"
+#include "game/QGD_CmnEvent.h"
 #include "game/QGD_Links.h"
 #include "game/QGD_Monster.h"
 #include "game/QGD_ScriptHelpers.h"
@@ -21,12 +23,6 @@ namespace {
 constexpr char BadLine[] = "Fallo al insertar";
 
 }  // namespace
-
-TQengScriptHooks& ScriptHooks()
-{
-    static TQengScriptHooks hooks;
-    return hooks;
-}
 
 // --- frames ---
 
@@ -183,7 +179,7 @@ void TQengBaseScripter::Clear()
 void TQengBaseScripter::LoadFromStream(TMemoryStream& stream)
 {
     Clear();
-    if (ScriptHooks().SaveCounterMatches && !ScriptHooks().SaveCounterMatches()) {
+    if (!SavedMapStateIsCurrent()) {
         // The saved scripts belong to another state of the map: read past them.
         TQengBaseScripter skipped;
         skipped.TCatalogBaseItem::LoadFromStream(stream);
@@ -228,13 +224,10 @@ void TQengBaseScripter::PushCommonEvent(int32_t id)
 void TQengBaseScripter::EndScript()
 {
     if (Frames.Count() == 1 && TopFrame()->EventId != 0) {
-        const int32_t id = TopFrame()->EventId;
-        if (ScriptHooks().EventExists && !ScriptHooks().EventExists(id))
-            throw Exception(msg::Event);
-        if (ScriptHooks().ReleaseEvent)
-            ScriptHooks().ReleaseEvent(id);
-        GameSystem->FaceName.clear();
-        GameSystem->LoadFaceGraphic();
+        TQengEventItem& event = *GameMap->Events->FindById(TopFrame()->EventId);
+        event.UpdateFacing();
+        event.Halted = false;
+        script::ClearFace();
     }
     Frames.Pop();
     MessageWait = MovementWait = KeyInputWait = AnyKeyWait = MeasureTime = false;
@@ -297,14 +290,16 @@ bool TQengBaseScripter::ExecuteNext()
 {
     if (EndOnEscape) {
         EndOnEscape = false;
-        if (ScriptHooks().LastBattleResult && ScriptHooks().LastBattleResult() == 1) {
+        if (BattleLink().LastResult() == 1) {
             EndScript();
             return false;
         }
     }
     if (MovementWait) {
-        if (ScriptHooks().MoveRoutesRunning && ScriptHooks().MoveRoutesRunning())
-            return false;
+        for (int32_t i = 0; i < GameMap->GetCharacterCount(); ++i)
+            if (const TQengCharacter* c = GameMap->GetCharacter(i);
+                c && c->CustomRouteRunning && !c->CustomRouteFinished)
+                return false;
         MovementWait = false;
     }
     if (KeyInputWait) {
@@ -350,7 +345,7 @@ bool TQengBaseScripter::PassesMessageGate(TQengMessageGate gate) const
 {
     switch (gate) {
     case TQengMessageGate::MessageContinues:
-        return !MessageShown() || (ScriptHooks().MessageContinues && ScriptHooks().MessageContinues());
+        return !MessageShown() || MessageLink().Continues();
     case TQengMessageGate::WindowHidden: return !MessageShown();
     case TQengMessageGate::None: break;
     }
@@ -359,10 +354,58 @@ bool TQengBaseScripter::PassesMessageGate(TQengMessageGate gate) const
 
 // --- runners ---
 
+bool TQengBaseScripter::ShowPooledMessages(bool strip)
+{
+    TQengMessageLink& message = MessageLink();
+    if (message.PoolCount() == 0)
+        return false;
+    if (message.IsShown() && !message.CloseRequestedNow())
+        return true;
+    GameSystem->MessageFromEvent = false;
+    message.Open(strip);
+    const int32_t most = strip ? 1 : 4;
+    while (message.PoolCount() > 0 && message.LineCount() < most) {
+        const std::string line = message.TakePoolLine();
+        if (!line.empty())
+            message.AddLine(line);
+        else if (message.LineCount() > 0)
+            break;
+    }
+    if (message.LineCount() > 0)
+        MessageWait = true;
+    else
+        message.Close();
+    return true;
+}
+
+void TQengBaseScripter::StartPendingEvents()
+{
+    for (int32_t i = 0; i < GameCommonEvent->Count(); ++i) {
+        const TQengCommonEventItem& common = *GameCommonEvent->GetItem(i);
+        if (common.IsAutoStartReady()) {
+            PushFrame(common.Record().Lines, 0);
+            script::ClearFace();
+            break;
+        }
+    }
+    for (int32_t i = 0; i < GameMap->Events->Count(); ++i) {
+        TQengEventItem& event = *GameMap->Events->GetItem(i);
+        if (!event.StartRequested)
+            continue;
+        event.StartRequested = false;
+        if (!event.Active)
+            continue;
+        const TQenEventPageItem* page =
+            CurrentMap->Events->GetItemByID(event.ID)->Pages->GetItemByID(event.CurrentPageId());
+        PushFrame(page->Lines, event.ID)->StartedByActionKey = event.ActionKey;
+        script::ClearFace();
+        break;
+    }
+}
+
 void TQengScripter::RunMapFrame()
 {
-    const TQengScriptHooks& hooks = ScriptHooks();
-    if (hooks.EnemyGaugesEnabled && !hooks.EnemyGaugesEnabled())
+    if (!BattleLink().EnemyGaugesEnabled())
         return;
     for (int32_t budget = StepBudget; budget > 0; --budget) {
         if (WaitCounter > 0) {
@@ -371,21 +414,21 @@ void TQengScripter::RunMapFrame()
         }
         if (TestPlayMode && platform::Services().Host && platform::Services().Host->IsKeyDown(vk::F10)) {
             if (IsRunning()) {
-                if (hooks.AbortPage)
-                    hooks.AbortPage();
+                MessageLink().Close();
+                PartyCharacter().EndMoveRoute();
                 EndScript();
             }
             return;
         }
-        if (hooks.ShowPooledMessages && hooks.ShowPooledMessages(*this))
+        if (ShowPooledMessages(false))
             return;
-        if (!IsRunning() && hooks.StartPendingEvents)
-            hooks.StartPendingEvents(*this);
+        if (!IsRunning())
+            StartPendingEvents();
         if (!IsRunning())
             return;
-        if (MessageShown() && !(hooks.MessageClosing && hooks.MessageClosing()))
+        if (MessageShown() && !MessageLink().IsClosing())
             return;
-        if (hooks.PartyBusy && hooks.PartyBusy())
+        if (PartyLink().IsBusy())
             return;
         if (MeasureTime)
             ++ElapsedCounter;
@@ -425,7 +468,7 @@ void TQengRegularScripter::RunParallel()
         if (!IsRunning())
             return;
         const int32_t eventId = TopFrame()->EventId;
-        if (eventId != 0 && ScriptHooks().EventActive && !ScriptHooks().EventActive(eventId))
+        if (eventId != 0 && !GameMap->Events->FindById(eventId)->Active)
             return;
         if (GameSystem->SceneCode != 0)
             return;
@@ -456,7 +499,7 @@ void TQengBattleScripter::RunBattleFrame()
             --WaitCounter;
             return;
         }
-        if (ScriptHooks().ShowPooledMessages && ScriptHooks().ShowPooledMessages(*this))
+        if (ShowPooledMessages(true))
             return;
         if (MessageWait && MessageShown())
             return;
@@ -466,8 +509,7 @@ void TQengBattleScripter::RunBattleFrame()
         if (BattleMonsters && BattleMonsters->CountAlive() == 0)
             return;
         if (!ExecuteNext()) {
-            if (ScriptHooks().DisableBattleEvents)
-                ScriptHooks().DisableBattleEvents();
+            BattleLink().DisableBattleEvents();
             return;
         }
     }

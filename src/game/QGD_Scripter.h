@@ -45,59 +45,9 @@ public:
     void Pop();
 };
 
-// Links to the parts of the game the interpreter drives that live elsewhere (map events
-// and characters, the message window, the scenes). Unset links answer neutrally.
 class TQengBaseScripter;
 class TQengUnitItem;
-
-struct TQengScriptHooks {
-    // The message window is shown (in any state); closing and its continuation flag on.
-    std::function<bool()> MessageShown;
-    std::function<bool()> MessageContinues;
-    // The message window runs its closing animation.
-    std::function<bool()> MessageClosing;
-    // Map events by id: exists (a missing one raises the event message), active, erase,
-    // and the release at the end of its page (facing back, halted flag cleared).
-    std::function<bool(int32_t)> EventExists;
-    std::function<bool(int32_t)> EventActive;
-    std::function<void(int32_t)> EraseEvent;
-    std::function<void(int32_t)> ReleaseEvent;
-    // Some character of the map runs a custom move route that has not finished.
-    std::function<bool()> MoveRoutesRunning;
-    // Character queries by subject id (10001 party ... 10005 the frame's event):
-    // 0 map id, 1 x, 2 y, 3 keypad direction, 4 screen x, 5 screen y; and its facing
-    // 0 up .. 3 left.
-    std::function<int32_t(int32_t subject, int32_t what)> CharacterValue;
-    // The party is aboard vehicle 0 boat, 1 ship, 2 airship.
-    std::function<bool(int32_t)> PartyAboard;
-    // The map save counter of the party equals the current map's.
-    std::function<bool()> SaveCounterMatches;
-    // The field scene's game-over check after a party change.
-    std::function<void()> CheckGameOver;
-    // Field runner: the battle scene's EnemyGaugesEnabled (unset: on); pooled messages
-    // shown, answering whether the frame stops; the pending auto-start common event and
-    // requested map event pushed when the stack is empty; the party boarding or getting
-    // off a vehicle, or the airship rising or descending.
-    std::function<bool()> EnemyGaugesEnabled;
-    std::function<bool(TQengBaseScripter&)> ShowPooledMessages;
-    std::function<void(TQengBaseScripter&)> StartPendingEvents;
-    std::function<bool()> PartyBusy;
-    // Test play's F10: the message window closes and the party's custom route ends.
-    std::function<void()> AbortPage;
-    // The result the last battle wrote (0 victory, 1 escape, 2 defeat, 3 ended).
-    std::function<int32_t()> LastBattleResult;
-    // The battle command a hero chose last (its LastCommand), by actor id.
-    std::function<int32_t(int32_t)> HeroLastCommand;
-    // In battle: the battle scene's ready list (party indices, -1 empty), and what it
-    // does once the party changed (relayout on an add; on a loss the status window set up
-    // again and the command selection restarted).
-    std::function<std::array<int32_t, 5>*()> BattleReadyList;
-    std::function<void(bool added)> BattlePartyChanged;
-    // A battle step waited: the battle scene's BattleEventsEnabled goes off.
-    std::function<void()> DisableBattleEvents;
-};
-
-TQengScriptHooks& ScriptHooks();
+class TQengPlayerItem;
 
 class TQengBaseScripter : public TCatalogBaseItem {
 public:
@@ -140,6 +90,12 @@ protected:
     friend const TQengCommandRow* FindCommandRow(int32_t code);
 
     bool PassesMessageGate(TQengMessageGate gate) const;
+    // Pooled lines move into the message window (the battle's strip takes one a page);
+    // answers whether the frame stops.
+    bool ShowPooledMessages(bool strip);
+    // With the stack empty: the first ready auto-start common event, then the first map
+    // event that asked to start.
+    void StartPendingEvents();
     void RunCase(TQengScriptData& frame, const TQenEventScriptLine& line, uint8_t value);
     void Branch(TQengScriptData& frame, const TQenEventScriptLine& line, bool condition);
     bool EvaluateCondition(const TQengScriptData& frame, const TQenEventScriptLine& line) const;

@@ -2,10 +2,13 @@
 // clamping, inventory and gold, calls and their stack limit, waits and the step budget.
 #include <gtest/gtest.h>
 
-#include "game/QGD_Hooks.h"
-
 #include "BattlerFixture.h"
 #include "data/QD_ChipSet.h"
+#include "data/QD_Event.h"
+#include "data/QD_Map.h"
+#include "game/QGD_Character.h"
+#include "game/QGD_Event.h"
+#include "game/QGD_Map.h"
 #include "data/QD_MonGroup.h"
 #include "game/QGD_Player.h"
 #include "game/QGD_PartyInfo.h"
@@ -67,13 +70,21 @@ protected:
             }
         DbSystem->SetInitialParty({1});
         StartGame();
-        ScriptHooks() = {};
-        GameHooks().RefreshEventPages = [this] { ++Refreshes; };
+        // A map with event 7, whose second page needs switch 3, and the party on it.
+        CurrentMap = &File;
+        TQenEventItem& e = *File.Events->GetOrAddItem(7);
+        e.Pages->GetOrAddItem(1);
+        TQenEventPageItem& second = *e.Pages->GetOrAddItem(2);
+        second.Condition->Flags = TQenEventCondition::cndSwitchA;
+        second.Condition->SwitchA = 3;
+        GameMap->Events->GetOrAddItem(7);
+        MapParty = &Party;
     }
     void TearDown() override
     {
-        ScriptHooks() = {};
-        GameHooks().RefreshEventPages = nullptr;
+        MapParty = nullptr;
+        GameMap->Events->Clear();
+        CurrentMap = nullptr;
         TestPlayMode = false;
         GameInput = nullptr;
         BattlerFixture::TearDown();
@@ -93,8 +104,15 @@ protected:
         return Run(s, list);
     }
     static int32_t Var(int32_t id) { return GameSystem->GetVariable(id); }
+    static TQengEventItem& Event7() { return *GameMap->Events->FindById(7); }
 
-    int32_t Refreshes = 0;
+    class TStill : public TQengCharacter {
+    public:
+        using TQengCharacter::TQengCharacter;
+        void DecideMove() override {}
+    };
+    TQenMap File{1};
+    TStill Party{0};
 };
 
 TEST_F(ScripterTest, ConditionalBranchRunsThenOrElse)
@@ -240,7 +258,7 @@ TEST_F(ScripterTest, SwitchOperations)
     EXPECT_EQ(GameSystem->GetSwitch(4), 1);
     EXPECT_EQ(GameSystem->GetSwitch(5), 0);
     EXPECT_EQ(GameSystem->GetSwitch(500), 1);
-    EXPECT_EQ(Refreshes, 5);
+    EXPECT_EQ(Event7().CurrentPageId(), 2) << "the pages follow the switches";
 }
 
 TEST_F(ScripterTest, VariableArithmeticClampsAndReplacesZeroDivisors)
@@ -339,14 +357,16 @@ TEST_F(ScripterTest, RecursiveCallsHitTheStackLimit)
 
 TEST_F(ScripterTest, EndingTheBottomFrameReleasesItsEvent)
 {
-    std::vector<int32_t> released;
-    ScriptHooks().ReleaseEvent = [&](int32_t id) { released.push_back(id); };
+    Event7().Halted = true;
     DbCommonEvent->GetOrAddItem(1)->Lines = Script({});
     TQengScripter s;
     s.Start(7, Script({{cmCallEvent, 0, {0, 1}}}));
     while (s.IsRunning() && s.ExecuteNext()) {
     }
-    EXPECT_EQ(released, std::vector<int32_t>{7});
+    EXPECT_FALSE(Event7().Halted);
+    // An event that no longer exists is the missing-event error.
+    s.Start(8, Script({}));
+    EXPECT_THROW(s.ExecuteNext(), Exception);
 }
 
 TEST_F(ScripterTest, WaitAndCommentLines)
@@ -382,7 +402,6 @@ TEST_F(ScripterTest, ParallelScriptRunsOnePassPerFrame)
     TQengRegularScripter s;
     s.Start(0, Script({AddVar(1, 1), AddVar(2, 1)}));
     s.MovementWait = true;
-    ScriptHooks().MoveRoutesRunning = [] { return false; };
     for (int frame = 1; frame <= 3; ++frame) {
         s.RunParallel();
         EXPECT_EQ(Var(1), frame);
@@ -398,16 +417,15 @@ TEST_F(ScripterTest, ParallelScriptRunsOnePassPerFrame)
 
 TEST_F(ScripterTest, MessageCommandsWaitWhileAWindowIsShown)
 {
-    bool shown = true;
-    bool continues = false;
-    ScriptHooks().MessageShown = [&] { return shown; };
-    ScriptHooks().MessageContinues = [&] { return continues; };
+    bool& shown = Links.Message.Shown;
+    shown = true;
+    Links.Message.Closing = true;
     TQengScripter s;
     s.Start(0, Script({{cmMessage, 0, {}, "hello"}}));
     EXPECT_FALSE(s.ExecuteNext());
     EXPECT_EQ(s.TopFrame()->NextLine, 0);
     // A closing window that continues lets the next message through, to its handler.
-    continues = true;
+    Links.Message.Continuation = true;
     EXPECT_THROW(s.ExecuteNext(), ENotBuilt);
     s.Start(0, Script({{cmTransfer, 0, {1, 2, 3}}}));
     EXPECT_FALSE(s.ExecuteNext());  // a scene change waits for the window in any state
@@ -477,7 +495,7 @@ TEST_F(ScripterTest, SaveAndLoadKeepsFramesAndWaits)
     EXPECT_TRUE(t.DecisionMask);
 
     // Saved under another state of the map, the scripts are dropped.
-    ScriptHooks().SaveCounterMatches = [] { return false; };
+    Links.Party.MapCount = File.SaveCount + 1;
     stream.SetPosition(0);
     t.LoadFromStream(stream);
     EXPECT_FALSE(t.IsRunning());
@@ -528,13 +546,11 @@ TEST_F(ScripterTest, RemovingTheLeaderInBattleKeepsTheReadyOrder)
     GamePartyInfo->AddMember(2);
     GamePartyInfo->AddMember(3);
     std::array<int32_t, 5> ready{2, 0, 1, -1, -1};  // actors 3, 1, 2
-    ScriptHooks().BattleReadyList = [&] { return &ready; };
-    int32_t losses = 0;
-    ScriptHooks().BattlePartyChanged = [&](bool added) { losses += !added; };
+    Links.Battle.Ready = ready;
     SetScene(2);
     Run(Script({{cmParty, 0, {1, 0, 1}}}));
-    EXPECT_EQ(ready, (std::array<int32_t, 5>{1, 0, -1, -1, -1}));  // actors 3, 2 at their new places
-    EXPECT_EQ(losses, 1);
+    EXPECT_EQ(Links.Battle.Ready, (std::array<int32_t, 5>{1, 0, -1, -1, -1}));  // actors 3, 2 at their new places
+    EXPECT_EQ(Links.Battle.Changes, std::vector<bool>{false});
 }
 
 TEST_F(ScripterTest, ActorCommandsReachTheirTargets)
@@ -571,14 +587,12 @@ TEST_F(ScripterTest, ActorCommandsReachTheirTargets)
 TEST_F(ScripterTest, ActorCommandsOnAnEmptyPartyDoNothing)
 {
     GamePartyInfo->RemoveMember(1);
-    int32_t checks = 0;
-    ScriptHooks().CheckGameOver = [&] { ++checks; };
     Run(Script({{cmExperience, 0, {0, 0, 0, 0, 500}}}));
-    EXPECT_EQ(checks, 0);
+    EXPECT_EQ(Links.Field.GameOverChecks, 0);
     EXPECT_EQ(GamePlayer->GetActor(1)->GetExp(), 0);
     Run(Script({{cmExperience, 0, {1, 1, 0, 0, 500}}}));  // a fixed actor outside the party
     EXPECT_EQ(GamePlayer->GetActor(1)->GetExp(), 500);
-    EXPECT_EQ(checks, 1);
+    EXPECT_EQ(Links.Field.GameOverChecks, 1);
 }
 
 TEST_F(ScripterTest, PollKeyByMasks)
@@ -626,15 +640,15 @@ TEST_F(ScripterTest, TestPlayF10EndsTheRunningPage)
     auto& host = static_cast<platform::TNullHost&>(*platform::Services().Host);
     TestPlayMode = true;
     host.SetKey(vk::F10, true);
-    int32_t aborts = 0;
-    ScriptHooks().AbortPage = [&] { ++aborts; };
+    Party.CustomRouteRunning = true;
     TQengScripter s;
     s.RunMapFrame();  // nothing running: nothing changes
     s.Start(0, Script({SetVar(1, 1)}));
     s.RunMapFrame();
     EXPECT_FALSE(s.IsRunning());
     EXPECT_EQ(Var(1), 0);
-    EXPECT_EQ(aborts, 1);
+    EXPECT_EQ(Links.Message.Closes, 1);
+    EXPECT_FALSE(Party.CustomRouteRunning) << "the party's route ends";
     TestPlayMode = false;
 }
 

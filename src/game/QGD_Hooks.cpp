@@ -1,7 +1,0 @@
-#include "game/QGD_Hooks.h"
-
-TQengGameHooks& GameHooks()
-{
-    static TQengGameHooks hooks;
-    return hooks;
-}
