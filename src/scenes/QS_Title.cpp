@@ -21,7 +21,6 @@ namespace {
 // The vocabulary's new game, continue and quit.
 constexpr int32_t kCommandTerms[3] = {114, 115, 117};
 constexpr int32_t kNewGame = 0, kContinue = 1, kQuit = 2;
-constexpr int32_t kSaveSlots = 15;
 
 const std::string& CommandWord(int32_t index)
 {
