@@ -1,9 +1,11 @@
 #include "data/QD_Animation2.h"
 
-// The names of the first twelve poses of a fresh set.
+// The names of the first twelve poses of a fresh set. They are game texts, so they are
+// stored in code page 1252 like the database's own texts, not in UTF-8.
 static const char* const FreshPoseNames[] = {
-    "Inactif", "Main droite", "Main gauche", "Utilise une compétence", "Mort", "Blessé",
-    "Mauvais statut", "En défense", "Marche à gauche", "Marche à droite", "Victoire", "Utilise un objet",
+    "Inactif", "Main droite", "Main gauche", "Utilise une comp\xE9tence", "Mort", "Bless\xE9",
+    "Mauvais statut", "En d\xE9" "fense", "Marche \xE0 gauche", "Marche \xE0 droite", "Victoire",
+    "Utilise un objet",
 };
 
 void TQenBattleMyCharacterItem::DescribeField(int32_t id, TCatalogVarData& field, bool)
