@@ -86,7 +86,7 @@ void TQenTitleScene::Setup()
             ContinueEnabled = inUse(slot);
 
     Picture.LoadFromFile(FindResourceFile(DbSystem ? DbSystem->TitleName : std::string(), "Title", PictureExtensions),
-                         false);
+                         true);
     if (ShowTitleScreen)
         GameSystem->PlayBgm(GameSystem->GetTitleBgm(), true);
 
