@@ -58,9 +58,11 @@ void TQenBaseMapUnit::LoadByID(int32_t id)
 void TQenBaseMapUnit::LoadFromFile(const std::string& fileName)
 {
     Clear();
-    TMemoryStream stream;
-    stream.LoadFromFile(fileName);
-    LoadFileBytes(stream);
+    LoadingFile(fileName, [&] {
+        TMemoryStream stream;
+        stream.LoadFromFile(fileName, platform::filecap::Map);
+        LoadFileBytes(stream);
+    });
 }
 
 void TQenBaseMapUnit::LoadFileBytes(TMemoryStream& stream)
@@ -69,6 +71,7 @@ void TQenBaseMapUnit::LoadFileBytes(TMemoryStream& stream)
     ReadString(stream, header);
     if (header != Header())
         throw EReadError(WrongHeader);
+    const TRecordBudget budget(stream.Size());
     LoadFromStream(stream);
 }
 
