@@ -241,8 +241,8 @@ int RunProgram(std::vector<std::string> words)
 {
     GameFolder = GetExeFolder();
     if (!ReadFullPackageFlag() && GetPackageFolder().empty()) {
-        Services().MessageBox->Show(kNoPackageCaption, kNoPackageText, platform::TMessageIcon::None);
-        return 0;
+        Services().Application->ShowError(kNoPackageCaption, kNoPackageText, platform::TMessageIcon::None);
+        return Services().Application->ExitCode();
     }
     auto& app = *Services().Application;
     TFormQenGameMain form(std::move(words));
@@ -265,5 +265,5 @@ int RunProgram(std::vector<std::string> words)
     }
     app.Run();
     form.FormDestroy();
-    return 0;
+    return app.ExitCode();
 }
