@@ -191,7 +191,7 @@ TEST_F(SpineTest, ADamagedFileIsNamedOnStandardErrorAndTheStatusIsAFailure)
         const char* text;
     } cases[] = {
         {"SLM_RT.qdb", std::string("\x0BQenDataBase"), "Stream read error"},
-        {"SLM_RT.qdb", std::string("\x0BQenDataBase\x0B\x05\x01\x01", 18), "Stream read error"},
+        {"SLM_RT.qdb", std::string("\x0BQenDataBase\x0B\x05\x01\x01", 16), "Stream read error"},
         {"SLM_RT.qmt", std::string("\x0AQenMapTre"), "Stream read error"},
     };
     for (const auto& c : cases) {
