@@ -253,8 +253,8 @@ int RunProgram(std::vector<std::string> words)
 {
     GameFolder = GetExeFolder();
     if (!ReadFullPackageFlag() && GetPackageFolder().empty()) {
-        Services().MessageBox->Show(kNoPackageCaption, kNoPackageText, platform::TMessageIcon::None);
-        return 0;
+        Services().Application->ShowError(kNoPackageCaption, kNoPackageText, platform::TMessageIcon::None);
+        return Services().Application->ExitCode();
     }
     auto& app = *Services().Application;
     TFormQenGameMain form(std::move(words));
@@ -277,5 +277,5 @@ int RunProgram(std::vector<std::string> words)
     }
     app.Run();
     form.FormDestroy();
-    return 0;
+    return app.ExitCode();
 }

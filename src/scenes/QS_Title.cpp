@@ -84,7 +84,7 @@ void TQenTitleScene::Setup()
         ContinueEnabled = GameSaveData->SlotInUse(slot);
 
     Picture.LoadFromFile(FindResourceFile(DbSystem ? DbSystem->TitleName : std::string(), "Title", PictureExtensions),
-                         false);
+                         true);
     if (ShowTitleScreen)
         GameSystem->PlayBgm(GameSystem->GetTitleBgm(), true);
 
