@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -214,10 +215,11 @@ TEST_F(MessageWindowTest, PenAdvancesByGlyphWidths)
 
 TEST_F(MessageWindowTest, ChoicesAnswerByCursorAndCancelValue)
 {
-    uint8_t result = 99;
+    const auto answer = std::make_shared<std::vector<uint8_t>>(1, 99);
+    const uint8_t& result = (*answer)[0];
     auto choose = [&](int32_t cancel) {
         Window->Open();
-        Window->Result = &result;
+        Window->Result = TQengBranchByte(answer, *answer, 0);
         Window->CancelValue = cancel;
         Window->AddLine("Question?");
         for (const char* c : {"Yes", "No", "Maybe"})
@@ -247,9 +249,10 @@ TEST_F(MessageWindowTest, InnRefusesTheStayWithoutGold)
     TQengPartyInfo party;
     GamePartyInfo = &party;
     party.Gold = 10;
-    uint8_t result = 99;
+    const auto answer = std::make_shared<std::vector<uint8_t>>(1, 99);
+    const uint8_t& result = (*answer)[0];
     Window->Open();
-    Window->Result = &result;
+    Window->Result = TQengBranchByte(answer, *answer, 0);
     Window->InnFlag = true;
     Window->InnPrice = 50;
     Window->AddChoice("Stay");
