@@ -382,6 +382,11 @@ TEST_F(MessageWindowTest, AnEventsMessageWithAFaceAndAChoiceAnswersIntoItsFrame)
     ASSERT_TRUE(s.ExecuteNext());
     EXPECT_EQ(s.TopFrame()->Branch(0), 255);
     EXPECT_EQ(s.TopFrame()->NextLine, 6);
+    // A script's digit count beyond the window's nine, or below none, is held to them.
+    link.SetNumberInput(40, 3);
+    EXPECT_EQ(Window->NumberDigits, 9);
+    link.SetNumberInput(-2, 3);
+    EXPECT_EQ(Window->NumberDigits, 0);
     ResetGameLinks();
 }
 
