@@ -1,11 +1,111 @@
-// The timed and key waits and the key input. The message, choice and number-input
-// commands of the message window join them here.
+// The commands that talk to the player: messages with their options and face, choices and
+// number input in the message window, the timed and key waits and the key input.
 #include <algorithm>
 
 #include "game/QGD_ScriptHelpers.h"
 #include "graphics/MultiInput.h"
 
 using script::Refresh;
+
+namespace {
+
+// The message window for an event's message: opened anew unless it already shows one that
+// is not closing.
+TQengMessageLink& EventWindow()
+{
+    TQengMessageLink& message = MessageLink();
+    if (!message.IsShown() || message.IsClosing()) {
+        GameSystem->MessageFromEvent = true;
+        message.Open(false);
+    }
+    return message;
+}
+
+// The case lines of a choice list that starts at line first, counted at its indent up to
+// the first line there that is not a case; deeper lines are the cases' blocks.
+int32_t CountChoiceCases(TQenEventScriptList& lines, int32_t first, int32_t indent)
+{
+    int32_t count = 0;
+    for (int32_t i = first; i < lines.Count(); ++i) {
+        const TQenEventScriptLine& line = *lines.GetLine(i);
+        if (line.Indent != indent)
+            continue;
+        if (line.Code != cmChoiceCase)
+            break;
+        ++count;
+    }
+    return count;
+}
+
+}  // namespace
+
+void TQengBaseScripter::CmdMessage(TQengScriptData& frame, const TQenEventScriptLine& line)
+{
+    TQengMessageLink& message = MessageLink();
+    GameSystem->MessageFromEvent = true;
+    message.Open(false);
+    message.AddLine(line.Text);
+    const TQenEventScriptLine* next = frame.Commands.GetLine(frame.NextLine);
+    for (; next && next->Code == cmMessageMore; next = frame.Commands.GetLine(frame.NextLine)) {
+        message.AddLine(next->Text);
+        ++frame.NextLine;
+    }
+    MessageWait = true;
+    if (!next)
+        return;
+    // Choices that fit under the text, or a number input with a line free, share its window.
+    if (next->Code == cmChoices) {
+        const int32_t shown = CountChoiceCases(frame.Commands, frame.NextLine + 1, next->Indent) -
+            (next->GetParam(0) == 5 ? 1 : 0);
+        if (shown + message.LineCount() <= TQengMessageLink::MaxLines) {
+            ++frame.NextLine;
+            CmdChoices(frame, *next);
+        }
+    } else if (next->Code == cmNumberInput && message.LineCount() < TQengMessageLink::MaxLines) {
+        ++frame.NextLine;
+        CmdNumberInput(frame, *next);
+    }
+}
+
+void TQengBaseScripter::CmdMessageOptions(TQengScriptData&, const TQenEventScriptLine& line)
+{
+    GameSystem->MessageStyle = line.GetParam(0);
+    GameSystem->MessagePosition = line.GetParam(1);
+    GameSystem->MessageAutoPlace = line.GetParam(2) != 0;
+    GameSystem->EventsMoveDuringMessages = line.GetParam(3) != 0;
+}
+
+void TQengBaseScripter::CmdFace(TQengScriptData&, const TQenEventScriptLine& line)
+{
+    GameSystem->FaceName = line.Text;
+    GameSystem->FaceIndex = line.GetParam(0);
+    GameSystem->FaceRight = line.GetParam(1);
+    GameSystem->FaceMirrored = line.GetParam(2) != 0;
+    GameSystem->LoadFaceGraphic();
+}
+
+void TQengBaseScripter::CmdChoices(TQengScriptData& frame, const TQenEventScriptLine& line)
+{
+    TQengMessageLink& message = EventWindow();
+    message.SetCancelValue(line.GetParam(0));
+    message.SetChoiceResult(frame.BranchByte(line.Indent));
+    // The cases 0..3 are the choices; the cancel case (4) and the block's end stop the list.
+    for (int32_t i = frame.NextLine; i < frame.Commands.Count(); ++i) {
+        const TQenEventScriptLine& c = *frame.Commands.GetLine(i);
+        if (c.Indent != line.Indent)
+            continue;
+        if (c.Code != cmChoiceCase || c.GetParam(0) > 3)
+            break;
+        message.AddChoice(c.Text);
+    }
+    MessageWait = true;
+}
+
+void TQengBaseScripter::CmdNumberInput(TQengScriptData&, const TQenEventScriptLine& line)
+{
+    EventWindow().SetNumberInput(line.GetParam(0), line.GetParam(1));
+    MessageWait = true;
+}
 
 void TQengBaseScripter::CmdWait(TQengScriptData&, const TQenEventScriptLine& line)
 {

@@ -6,7 +6,9 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -19,9 +21,35 @@ public:
     explicit ENotBuilt(const std::string& what) : Exception(what + ": not built yet") {}
 };
 
+// A byte of a script frame's branch memory that the message window writes an answer into
+// later. The frame may end, or its memory grow, before the answer comes: the byte is then
+// gone and the answer goes nowhere, instead of into freed memory.
+class TQengBranchByte {
+public:
+    TQengBranchByte() = default;
+    TQengBranchByte(std::weak_ptr<const void> owner, std::vector<uint8_t>& bytes, size_t index)
+        : Owner(std::move(owner)), Bytes(&bytes), Index(index)
+    {
+    }
+    // Null once the frame is gone or never was.
+    uint8_t* Get() const { return Bytes && !Owner.expired() && Index < Bytes->size() ? &(*Bytes)[Index] : nullptr; }
+    void Write(uint8_t value) const
+    {
+        if (uint8_t* byte = Get())
+            *byte = value;
+    }
+
+private:
+    std::weak_ptr<const void> Owner;
+    std::vector<uint8_t>* Bytes = nullptr;
+    size_t Index = 0;
+};
+
 // The message window and the pool of lines that game logic queues for it.
 class TQengMessageLink {
 public:
+    static constexpr int32_t MaxLines = 4;
+
     virtual ~TQengMessageLink() = default;
     // Shown in any state; running its closing animation; closing with its continuation flag
     // (the next message goes on in the same window); its close requested in this frame.
@@ -34,6 +62,13 @@ public:
     virtual void AddLine(const std::string& text) = 0;
     virtual int32_t LineCount() const = 0;
     virtual void Close() = 0;
+    // Choices: a line with the cursor; the cancel value (0 cancel does nothing, k answers
+    // k - 1); the byte that receives the chosen index, or the cancel answer.
+    virtual void AddChoice(const std::string& text) = 0;
+    virtual void SetCancelValue(int32_t value) = 0;
+    virtual void SetChoiceResult(const TQengBranchByte& byte) = 0;
+    // A number input of that many digits, stored into the variable when confirmed.
+    virtual void SetNumberInput(int32_t digits, int32_t variable) = 0;
     // The pool: queue a line (an empty one breaks the page), count, take the oldest.
     virtual void AddPoolLine(const std::string& text) = 0;
     virtual int32_t PoolCount() const = 0;
@@ -132,6 +167,10 @@ public:
     void AddLine(const std::string&) override { throw ENotBuilt(Name); }
     int32_t LineCount() const override { throw ENotBuilt(Name); }
     void Close() override { throw ENotBuilt(Name); }
+    void AddChoice(const std::string&) override { throw ENotBuilt(Name); }
+    void SetCancelValue(int32_t) override { throw ENotBuilt(Name); }
+    void SetChoiceResult(const TQengBranchByte&) override { throw ENotBuilt(Name); }
+    void SetNumberInput(int32_t, int32_t) override { throw ENotBuilt(Name); }
     void AddPoolLine(const std::string&) override { throw ENotBuilt(Name); }
     int32_t PoolCount() const override { throw ENotBuilt(Name); }
     std::string TakePoolLine() override { throw ENotBuilt(Name); }

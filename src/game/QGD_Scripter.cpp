@@ -102,6 +102,13 @@ uint8_t& TQengScriptData::Branch(int32_t indent)
     return BranchBytes[static_cast<size_t>(i)];
 }
 
+TQengBranchByte TQengScriptData::BranchByte(int32_t indent)
+{
+    const int32_t i = std::max(indent, 0);
+    EnsureBranchSlots(i + 1);
+    return TQengBranchByte(Life.Token, BranchBytes, static_cast<size_t>(i));
+}
+
 TQengScriptData* TQengScriptDataList::GetFrame(int32_t index) const
 {
     TQengScriptData* frame = index >= 0 ? GetItem(index) : nullptr;

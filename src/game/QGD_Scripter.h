@@ -6,10 +6,12 @@
 #include <cstdint>
 #include <span>
 #include <functional>
+#include <memory>
 #include <string>
 
 #include "data/Catalog.h"
 #include "data/QD_EventScript.h"
+#include "game/QGD_Links.h"
 #include "game/QGD_ScriptCodes.h"
 #include "game/QGD_ScriptTable.h"
 
@@ -27,6 +29,8 @@ public:
     // The branch memory holds at least n bytes; new bytes are 255 (no case runs).
     void EnsureBranchSlots(int32_t n);
     uint8_t& Branch(int32_t indent);
+    // Byte [indent] as a reference the message window may hold past this frame's end.
+    TQengBranchByte BranchByte(int32_t indent);
 
     int32_t ScriptLength = 0;
     THeapBlock ScriptBytes;
@@ -36,6 +40,16 @@ public:
     bool StartedByActionKey = false;
     int32_t BranchLength = 0;
     THeapBlock BranchBytes;
+
+private:
+    // Lives as long as this frame; a copy of the frame has its own.
+    struct TLife {
+        TLife() = default;
+        TLife(const TLife&) {}
+        TLife& operator=(const TLife&) { return *this; }
+        std::shared_ptr<const bool> Token = std::make_shared<const bool>(true);
+    };
+    TLife Life;
 };
 
 // The call stack; the top frame is the last item.
@@ -128,7 +142,12 @@ protected:
     void CmdCallEvent(TQengScriptData& frame, const TQenEventScriptLine& line);
     void CmdComment(TQengScriptData& frame, const TQenEventScriptLine& line);
     void CmdWaitMovement(TQengScriptData& frame, const TQenEventScriptLine& line);
-    // Waits and key input.
+    // Messages, choices and number input; waits and key input.
+    void CmdMessage(TQengScriptData& frame, const TQenEventScriptLine& line);
+    void CmdMessageOptions(TQengScriptData& frame, const TQenEventScriptLine& line);
+    void CmdFace(TQengScriptData& frame, const TQenEventScriptLine& line);
+    void CmdChoices(TQengScriptData& frame, const TQenEventScriptLine& line);
+    void CmdNumberInput(TQengScriptData& frame, const TQenEventScriptLine& line);
     void CmdWait(TQengScriptData& frame, const TQenEventScriptLine& line);
     void CmdKeyInput(TQengScriptData& frame, const TQenEventScriptLine& line);
     // Actors.

@@ -73,7 +73,7 @@ void TQenMessageWindow::ResetText()
     Speed = 1;
     WaitingForKey = CloseWithoutKey = false;
     CancelValue = 0;
-    Result = nullptr;
+    Result = {};
     NumberValue = NumberDigits = NumberVariable = 0;
     InnFlag = false;
 }
@@ -259,9 +259,9 @@ void TQenMessageWindow::ShowGoldWindow()
 
 void TQenMessageWindow::SetResult(int32_t value)
 {
-    // Choices without a result place are a caller's mistake; the answer then goes nowhere.
-    if (Result)
-        *Result = static_cast<uint8_t>(value);
+    // Choices without a result place are a caller's mistake; the answer then goes nowhere,
+    // as it does when the frame that asked has ended meanwhile.
+    Result.Write(static_cast<uint8_t>(value));
 }
 
 void TQenMessageWindow::Update()
@@ -476,6 +476,13 @@ void TQenMessageWindow::Draw()
             SystemGraphic->DrawDownArrow(X + Width / 2 - 8, Y + Height - 8);
     }
     GoldWindow->Draw();
+}
+
+void TQenMessageLink::SetNumberInput(int32_t digits, int32_t variable)
+{
+    // A script's digit count outside 0..9 would lay the digits out past the window.
+    Window.NumberDigits = std::clamp(digits, 0, kMaxDigits);
+    Window.NumberVariable = variable;
 }
 
 std::string TQenMessagePool::PopFirst()

@@ -14,7 +14,7 @@
 
 class TQenMessageWindow : public TQenWindow {
 public:
-    static constexpr int32_t MaxLines = 4;
+    static constexpr int32_t MaxLines = TQengMessageLink::MaxLines;
 
     TQenMessageWindow();
 
@@ -49,7 +49,7 @@ public:
     bool CloseWithoutKey = false;
     int32_t CancelValue = 0;
     // Where the chosen choice goes (the running script frame's branch byte).
-    uint8_t* Result = nullptr;
+    TQengBranchByte Result;
     int32_t NumberValue = 0;
     int32_t NumberDigits = 0;
     int32_t NumberVariable = 0;
@@ -96,6 +96,10 @@ public:
     void AddLine(const std::string& text) override { Window.AddLine(text); }
     int32_t LineCount() const override { return Window.LineCount(); }
     void Close() override { Window.Close(); }
+    void AddChoice(const std::string& text) override { Window.AddChoice(text); }
+    void SetCancelValue(int32_t value) override { Window.CancelValue = value; }
+    void SetChoiceResult(const TQengBranchByte& byte) override { Window.Result = byte; }
+    void SetNumberInput(int32_t digits, int32_t variable) override;
     void AddPoolLine(const std::string& text) override { Pool.Add(text); }
     int32_t PoolCount() const override { return Pool.Count(); }
     std::string TakePoolLine() override { return Pool.PopFirst(); }

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "../support/GameFiles.h"
 #include "../support/NullPlatform.h"
 #include "../support/TestLinks.h"
 #include "audio/AudioWriters.h"
@@ -61,16 +62,7 @@ protected:
     template <class F>
     void WritePicture(const std::string& relative, int32_t width, int32_t height, F&& pixel)
     {
-        TBitmap bitmap;
-        bitmap.SetFormat(pf8bit, width, height);
-        for (int32_t y = 0; y < height; ++y)
-            for (int32_t x = 0; x < width; ++x)
-                bitmap.Pixels[static_cast<size_t>(y * width + x)] = pixel(x, y);
-        for (int i = 0; i < 256; ++i)
-            bitmap.Palette[i] = {static_cast<uint8_t>(i), 0, 0, 0};
-        TMemoryStream stream;
-        SavePngToStream(bitmap, stream);
-        WriteBytes(GameFolder + relative, stream.Vector());
+        ::WritePicture(GameFolder + relative, width, height, pixel);
     }
     static void WriteBytes(const std::string& path, const std::vector<uint8_t>& bytes)
     {

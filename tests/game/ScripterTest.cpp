@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "BattlerFixture.h"
+#include "ScriptLines.h"
 #include "data/QD_ChipSet.h"
 #include "data/QD_Event.h"
 #include "data/QD_Map.h"
@@ -24,37 +25,6 @@ namespace {
 // a conditional branch. A step skips them.
 constexpr int32_t Filler = 10;
 constexpr int32_t BranchEnd = 22011;
-
-// A script built line by line: code, indent, parameters (and a text).
-struct L {
-    int32_t Code;
-    int32_t Indent;
-    std::vector<int32_t> Params;
-    std::string Text = {};
-};
-
-TQenEventScriptList Script(std::initializer_list<L> lines)
-{
-    TQenEventScriptList list;
-    for (const L& l : lines) {
-        TQenEventScriptLine& line = list.AddLine(l.Code, l.Indent, l.Text);
-        line.SetParamCount(static_cast<int32_t>(l.Params.size()));
-        for (size_t i = 0; i < l.Params.size(); ++i)
-            line.SetParam(static_cast<int32_t>(i), l.Params[i]);
-    }
-    list.AddLine(0);
-    return list;
-}
-
-// Sets variable v to value (single target, set, constant).
-L SetVar(int32_t v, int32_t value, int32_t indent = 0)
-{
-    return {cmVariables, indent, {0, v, 0, 0, 0, value}};
-}
-L AddVar(int32_t v, int32_t value, int32_t indent = 0)
-{
-    return {cmVariables, indent, {0, v, 0, 1, 0, value}};
-}
 
 class ScripterTest : public BattlerFixture {
 protected:
@@ -426,7 +396,8 @@ TEST_F(ScripterTest, MessageCommandsWaitWhileAWindowIsShown)
     EXPECT_EQ(s.TopFrame()->NextLine, 0);
     // A closing window that continues lets the next message through, to its handler.
     Links.Message.Continuation = true;
-    EXPECT_THROW(s.ExecuteNext(), ENotBuilt);
+    EXPECT_TRUE(s.ExecuteNext());
+    EXPECT_EQ(Links.Message.Lines, std::vector<std::string>{"hello"});
     s.Start(0, Script({{cmTransfer, 0, {1, 2, 3}}}));
     EXPECT_FALSE(s.ExecuteNext());  // a scene change waits for the window in any state
     shown = false;
@@ -455,7 +426,7 @@ TEST_F(ScripterTest, MessageGateGroupsByCode)
 TEST_F(ScripterTest, UnbuiltCommandsRaiseAndUnknownCodesAreSkipped)
 {
     // A command whose part is not built names itself and does not run past.
-    for (const int32_t code : {int32_t{cmMessage}, int32_t{cmVehicleGraphic}, int32_t{cmRepeat}, int32_t{cmBattleBranch}}) {
+    for (const int32_t code : {int32_t{cmVehicleGraphic}, int32_t{cmRepeat}, int32_t{cmBattleBranch}}) {
         TQengScripter s;
         s.Start(0, Script({{code, 0, {}}, SetVar(1, 1)}));
         try {

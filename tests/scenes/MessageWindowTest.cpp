@@ -1,13 +1,18 @@
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
+#include <tuple>
 #include <vector>
 
+#include "../support/GameFiles.h"
 #include "SceneFixture.h"
 #include "game/QGD_Character.h"
 #include "game/QGD_Map.h"
 #include "data/QD_DataBase.h"
 #include "game/QGD_PartyInfo.h"
+#include "game/QGD_ScriptCodes.h"
+#include "game/QGD_Scripter.h"
 #include "platform/Keys.h"
 #include "scenes/QS_MessageWindow.h"
 
@@ -214,10 +219,11 @@ TEST_F(MessageWindowTest, PenAdvancesByGlyphWidths)
 
 TEST_F(MessageWindowTest, ChoicesAnswerByCursorAndCancelValue)
 {
-    uint8_t result = 99;
+    const auto answer = std::make_shared<std::vector<uint8_t>>(1, 99);
+    const uint8_t& result = (*answer)[0];
     auto choose = [&](int32_t cancel) {
         Window->Open();
-        Window->Result = &result;
+        Window->Result = TQengBranchByte(answer, *answer, 0);
         Window->CancelValue = cancel;
         Window->AddLine("Question?");
         for (const char* c : {"Yes", "No", "Maybe"})
@@ -247,9 +253,10 @@ TEST_F(MessageWindowTest, InnRefusesTheStayWithoutGold)
     TQengPartyInfo party;
     GamePartyInfo = &party;
     party.Gold = 10;
-    uint8_t result = 99;
+    const auto answer = std::make_shared<std::vector<uint8_t>>(1, 99);
+    const uint8_t& result = (*answer)[0];
     Window->Open();
-    Window->Result = &result;
+    Window->Result = TQengBranchByte(answer, *answer, 0);
     Window->InnFlag = true;
     Window->InnPrice = 50;
     Window->AddChoice("Stay");
@@ -324,6 +331,63 @@ TEST_F(MessageWindowTest, FieldPlacementAndGoldWindow)
     Window->Open();
     EXPECT_EQ(Window->Y, 80);
     EXPECT_EQ(Window->OpenStep, 8);
+}
+
+// An event's script fills the real window through the link: options, a face, a message with
+// two choices in the same window; the player's choice lands in the frame's branch byte and
+// picks the case that runs.
+TEST_F(MessageWindowTest, AnEventsMessageWithAFaceAndAChoiceAnswersIntoItsFrame)
+{
+    // Face cell 1 is all colour 200; the others 0.
+    WritePicture(GameFolder + "FaceSet/Hero.png", 192, 96, [](int32_t x, int32_t y) { return uint8_t(x / 48 == 1 && y < 48 ? 200 : 0); });
+    TQenMessagePool pool;
+    TQenMessageLink link(*Window, pool);
+    GameLinks().Message = &link;
+    System->SceneCode = scField;
+    auto line = [](int32_t code, int32_t indent, std::vector<int32_t> params, const std::string& text) {
+        return std::tuple{code, indent, std::move(params), text};
+    };
+    TQenEventScriptList script;
+    for (const auto& [code, indent, params, text] : {line(cmMessageOptions, 0, {0, 2, 0, 0}, ""),
+             line(cmFace, 0, {1, 0, 0}, "Hero"), line(cmMessage, 0, {}, "Which way?"), line(cmChoices, 0, {0}, ""),
+             line(cmChoiceCase, 0, {0}, "West"), line(cmChoiceCase, 0, {1}, "East"), line(20141, 0, {}, "")}) {
+        TQenEventScriptLine& l = script.AddLine(code, indent, text);
+        l.SetParamCount(static_cast<int32_t>(params.size()));
+        for (size_t i = 0; i < params.size(); ++i)
+            l.SetParam(static_cast<int32_t>(i), params[i]);
+    }
+    script.AddLine(0);
+    TQengScripter s;
+    s.Start(0, script);
+    for (int step = 0; step < 3; ++step)
+        ASSERT_TRUE(s.ExecuteNext());
+    EXPECT_EQ(Window->Lines, (std::vector<std::string>{"Which way?", "  West", "  East"}));
+    EXPECT_EQ(Window->Y, 160) << "at the bottom, where the options put it";
+    EXPECT_TRUE(System->IsFaceShown());
+    EXPECT_TRUE(s.MessageWait);
+
+    FramesToType();
+    Frame();
+    ASSERT_TRUE(Window->Active);
+    EXPECT_EQ(Window->LeftMargin, 86) << "the choices stand right of the face";
+    Window->Draw();
+    EXPECT_NE(Draw->Board->ScanLine(160 + 16 + 10)[16 + 10], 0) << "the face is drawn";
+    Press(vk::Down);
+    Frame(vk::Return);
+    EXPECT_EQ(s.TopFrame()->Branch(0), 1);
+    EXPECT_EQ(Window->ClosingStep, 1);
+    // The West case skips to the East case, which runs.
+    ASSERT_TRUE(s.ExecuteNext());
+    EXPECT_EQ(s.TopFrame()->NextLine, 5);
+    ASSERT_TRUE(s.ExecuteNext());
+    EXPECT_EQ(s.TopFrame()->Branch(0), 255);
+    EXPECT_EQ(s.TopFrame()->NextLine, 6);
+    // A script's digit count beyond the window's nine, or below none, is held to them.
+    link.SetNumberInput(40, 3);
+    EXPECT_EQ(Window->NumberDigits, 9);
+    link.SetNumberInput(-2, 3);
+    EXPECT_EQ(Window->NumberDigits, 0);
+    ResetGameLinks();
 }
 
 TEST(MessagePoolTest, QueueOldestFirst)

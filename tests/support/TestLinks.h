@@ -1,7 +1,8 @@
 // Links for the game-state tests, each a null link with the few answers a test needs: the
-// message link keeps the pool and answers the window's state from its fields, the party
-// link stands still on the ground with the loaded map's save counters, the battle link has
-// set-up values, the field link records transfers. Installed while the object lives.
+// message link keeps the pool, answers the window's state from its fields and records what
+// messages, choices and number inputs put into it; the party link stands still on the
+// ground with the loaded map's save counters; the battle link has set-up values; the field
+// link records transfers. Installed while the object lives.
 #pragma once
 
 #include <array>
@@ -20,19 +21,40 @@ public:
     bool IsClosing() const override { return Closing; }
     bool Continues() const override { return Closing && Continuation; }
     bool CloseRequestedNow() const override { return CloseRequested; }
+    // Opening resets what the window held, as the real one does.
     void Open(bool strip) override
     {
         Shown = true;
+        Closing = false;
         Strip = strip;
         Lines.clear();
+        Choices.clear();
+        CancelValue = NumberDigits = NumberVariable = 0;
+        Result = {};
         ++Opens;
     }
-    void AddLine(const std::string& text) override { Lines.push_back(text); }
+    void AddLine(const std::string& text) override
+    {
+        if (LineCount() < MaxLines)
+            Lines.push_back(text);
+    }
     int32_t LineCount() const override { return static_cast<int32_t>(Lines.size()); }
     void Close() override
     {
         Shown = false;
         ++Closes;
+    }
+    void AddChoice(const std::string& text) override
+    {
+        Choices.push_back(text);
+        AddLine("  " + text);
+    }
+    void SetCancelValue(int32_t value) override { CancelValue = value; }
+    void SetChoiceResult(const TQengBranchByte& byte) override { Result = byte; }
+    void SetNumberInput(int32_t digits, int32_t variable) override
+    {
+        NumberDigits = digits;
+        NumberVariable = variable;
     }
     void AddPoolLine(const std::string& text) override { Pool.push_back(text); }
     int32_t PoolCount() const override { return static_cast<int32_t>(Pool.size()); }
@@ -45,7 +67,9 @@ public:
 
     bool Shown = false, Closing = false, Continuation = false, CloseRequested = false, Strip = false;
     int32_t Opens = 0, Closes = 0;
-    std::vector<std::string> Lines;
+    std::vector<std::string> Lines, Choices;
+    int32_t CancelValue = 0, NumberDigits = 0, NumberVariable = 0;
+    TQengBranchByte Result;
     std::deque<std::string> Pool;
 };
 

@@ -1,0 +1,42 @@
+// Event scripts written line by line for the interpreter's tests.
+#pragma once
+
+#include <cstdint>
+#include <initializer_list>
+#include <string>
+#include <vector>
+
+#include "data/QD_EventScript.h"
+#include "game/QGD_ScriptCodes.h"
+
+// A script line: code, indent, parameters (and a text).
+struct L {
+    int32_t Code;
+    int32_t Indent;
+    std::vector<int32_t> Params;
+    std::string Text = {};
+};
+
+// The lines, then the end line.
+inline TQenEventScriptList Script(std::initializer_list<L> lines)
+{
+    TQenEventScriptList list;
+    for (const L& l : lines) {
+        TQenEventScriptLine& line = list.AddLine(l.Code, l.Indent, l.Text);
+        line.SetParamCount(static_cast<int32_t>(l.Params.size()));
+        for (size_t i = 0; i < l.Params.size(); ++i)
+            line.SetParam(static_cast<int32_t>(i), l.Params[i]);
+    }
+    list.AddLine(0);
+    return list;
+}
+
+// Sets variable v to value (single target, set, constant).
+inline L SetVar(int32_t v, int32_t value, int32_t indent = 0)
+{
+    return {cmVariables, indent, {0, v, 0, 0, 0, value}};
+}
+inline L AddVar(int32_t v, int32_t value, int32_t indent = 0)
+{
+    return {cmVariables, indent, {0, v, 0, 1, 0, value}};
+}
