@@ -144,6 +144,9 @@ void TQengCharacter::LoadFromStream(TMemoryStream& stream)
     Pattern &= 3;
     Transparency = std::clamp(Transparency, 0, 7);
     Remaining = std::clamp(Remaining, 0, CellUnits);
+    // A route position before the start goes back to the route's first command.
+    if (CustomRouteIndex < 0)
+        CustomRouteIndex = 0;
     // Far beyond any map, so that pixel and scroll arithmetic cannot overflow.
     for (int32_t* cell : {&X, &Y, &JumpOriginX, &JumpOriginY})
         *cell = std::clamp(*cell, -MaxCell, MaxCell);

@@ -278,6 +278,8 @@ TEST_F(MapCharacterTest, ChunksRoundTrip)
 
     // Damaged values come back inside their tables.
     TTestWalker damaged(0);
+    GiveRoute(damaged, {12});
+    damaged.CustomRouteIndex = -5;
     damaged.Speed = 99;
     damaged.Frequency = -3;
     damaged.Direction = 200;
@@ -288,6 +290,11 @@ TEST_F(MapCharacterTest, ChunksRoundTrip)
     EXPECT_EQ(copy.Speed, 6);
     EXPECT_EQ(copy.Frequency, 1);
     EXPECT_LT(copy.Direction, 8);
+    EXPECT_EQ(copy.CustomRouteIndex, 0);
+    copy.SetPosition(1, 2, 2);
+    copy.WaitCounter = copy.WaitThreshold;
+    copy.Update();  // the route runs from its start
+    EXPECT_EQ(copy.Facing, dirUp);
 }
 
 }  // namespace
