@@ -452,8 +452,12 @@ int32_t TQengCharacter::GetScreenX() const
     }
     if (GameMap && GameMap->IsHorzLoop()) {
         const int32_t span = 16 * GameMap->GetWidth();
-        if (span > 0)
-            result = ((result + 8) % span + span) % span - 8;
+        // By whole map widths into [-8, span + 8): a sprite half past either edge stays
+        // where it is.
+        if (span > 0 && result < -8)
+            result += (-8 - result + span - 1) / span * span;
+        else if (span > 0 && result >= span + 8)
+            result -= ((result - span - 8) / span + 1) * span;
     }
     return result;
 }

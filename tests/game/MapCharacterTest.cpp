@@ -59,6 +59,20 @@ TEST_F(MapCharacterTest, ScreenPositionFollowsTheStepAndTheJumpArc)
     EXPECT_EQ(Party->Remaining, 128);
     EXPECT_EQ(Party->GetJumpHeight(), 16);
     EXPECT_EQ(Party->GetScreenX(), (128 * 5 + 128 * 3) / 16 + 8);
+    FramesToArrive(*Party);
+
+    // A horizontally looping map 30 cells (480 pixels) wide: x lies in [-8, 488).
+    Resize(30, 8, 2);
+    struct Case {
+        int32_t column, scrollPixels, x;
+    };
+    for (const Case c : {Case{29, 0, 472}, Case{0, 0, 8}, Case{0, 16, -8}, Case{0, 17, 471}, Case{29, -15, 487},
+                         Case{29, -16, 8}, Case{29, -495, 487}, Case{0, 320, 168}, Case{0, 1000, 448}}) {
+        Party->SetPosition(1, c.column, 3);
+        Map->ScrollX = c.scrollPixels * 16;
+        EXPECT_EQ(Party->GetScreenX(), c.x) << c.column << " scrolled " << c.scrollPixels;
+    }
+    Map->ScrollX = 0;
 }
 
 TEST_F(MapCharacterTest, RouteWaitsFollowTheFrequency)
