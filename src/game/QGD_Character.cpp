@@ -398,15 +398,13 @@ void TQengCharacter::Step(int32_t direction)
 
 void TQengCharacter::Jump(int32_t x, int32_t y)
 {
-    const uint8_t before = Direction;
+    // The own cell turns the direction down; only a jump elsewhere turns the facing.
     FaceTowards(x, y);
     if (x != X || y != Y) {
         if (!FacingLocked)
             Facing = Direction;
         if (!CanMove(NoLeaveTest, 0, x, y))
             return;
-    } else {
-        Direction = before;
     }
     const int32_t wx = GameMap ? GameMap->WrapX(x) : x;
     const int32_t wy = GameMap ? GameMap->WrapY(y) : y;

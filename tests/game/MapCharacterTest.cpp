@@ -138,6 +138,14 @@ TEST_F(MapCharacterTest, JumpBlocks)
     EXPECT_EQ(Party->X, 4);
     FramesToArrive(*Party);
 
+    // A jump onto the own cell always starts; the direction turns down, the facing stays.
+    Party->Facing = Party->Direction = dirLeft;
+    Party->Jump(4, 2);
+    EXPECT_TRUE(Party->Jumping);
+    EXPECT_EQ(Party->Direction, dirDown);
+    EXPECT_EQ(Party->Facing, dirLeft);
+    FramesToArrive(*Party);
+
     // A blocked landing without skip goes back to the start of the block.
     File->UpperLayer->SetTile(6, 2, Wall);
     GiveRoute(*Party, {24, 1, 1, 25}, 8);
