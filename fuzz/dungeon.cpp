@@ -18,9 +18,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     }
     if (map.Width * map.Height > 4096)
         return 0;
+    // Vehicle starts made from any two stored integers: computed wide, then wrapped.
     TQenMapStartPosition starts;
     for (int32_t kind = 1; kind <= 3; ++kind)
-        starts.Starts[static_cast<size_t>(kind)] = {0, map.PanoramaSpeedX * kind, map.PanoramaSpeedY - kind};
+        starts.Starts[static_cast<size_t>(kind)] = {0, static_cast<int32_t>(int64_t{map.PanoramaSpeedX} * kind),
+                                                    static_cast<int32_t>(int64_t{map.PanoramaSpeedY} - kind)};
     TQengRandom random;
     random.Randomize(static_cast<uint32_t>(size));
     map.GenerateDungeon(map.SaveCount, map.EditorValues[0], &starts, [&](int32_t n) { return random.Random(n); });

@@ -223,7 +223,7 @@ void TMidiPlayer::LoadFromFile(const std::string& fileName)
     StopLocked();
     Events = TMidiSong();
     Name.clear();
-    const std::vector<uint8_t> bytes = platform::ReadWholeFile(fileName);
+    const std::vector<uint8_t> bytes = platform::ReadWholeFile(fileName, platform::filecap::Midi);
     ReadMidiSong(bytes.data(), bytes.size(), Events);
     TicksNumerator = int64_t(Events.Division) * Period;
     for (uint8_t ch = 0; ch < 16; ++ch)

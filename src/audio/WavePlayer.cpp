@@ -127,7 +127,7 @@ void TWaveBuffer::LoadFromFile(const std::string& fullPath)
 {
     TGuard guard(Owner.Mutex());
     ReleaseLocked();
-    const std::vector<uint8_t> file = platform::ReadWholeFile(fullPath);
+    const std::vector<uint8_t> file = platform::ReadWholeFile(fullPath, platform::filecap::Wave);
     TWaveImage image;
     ParseWaveFile(file.data(), file.size(), image);
     std::vector<uint8_t> decoded;

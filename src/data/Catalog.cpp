@@ -1,6 +1,9 @@
 #include "data/Catalog.h"
 
+#include <algorithm>
+#include <cstdint>
 #include <cstring>
+#include <unordered_map>
 
 #include "data/StreamUtils.h"
 #include "platform/Clipboard.h"
@@ -235,7 +238,50 @@ bool TCatalogBaseItem::PasteFromClipboard(uint32_t format)
     return true;
 }
 
+// ---- the record budget
+
+namespace {
+thread_local TRecordBudget* CurrentBudget = nullptr;
+// What a list spends beside the item itself: its pointer and the allocation's own cost.
+constexpr size_t ItemOverhead = 32;
+}  // namespace
+
+TRecordBudget::TRecordBudget(size_t fileBytes)
+    : Left(FloorBytes + std::min(fileBytes, SIZE_MAX / 64) * BytesPerFileByte), Outer(CurrentBudget)
+{
+    CurrentBudget = this;
+}
+
+TRecordBudget::~TRecordBudget()
+{
+    CurrentBudget = Outer;
+}
+
+void TRecordBudget::Check(size_t bytes)
+{
+    if (CurrentBudget && bytes > CurrentBudget->Left)
+        throw EReadError();
+}
+
+void TRecordBudget::Charge(size_t bytes)
+{
+    Check(bytes);
+    if (CurrentBudget)
+        CurrentBudget->Left -= bytes;
+}
+
 // ---- lists
+
+std::unique_ptr<TCatalogItem> TCatalog::NewItem(int32_t id) const
+{
+    TRecordBudget::Charge(ItemBytes + ItemOverhead);
+    return Factory(id);
+}
+
+static bool IdBelow(const std::unique_ptr<TCatalogItem>& item, int32_t id)
+{
+    return item->ID < id;
+}
 
 TCatalogItem* TCatalog::GetItem(int32_t index) const
 {
@@ -252,33 +298,30 @@ TCatalogItem* TCatalog::FindItem(int32_t id) const
         return nullptr;
     if (id >= 1 && id <= Count() && Items[static_cast<size_t>(id - 1)]->ID == id)
         return Items[static_cast<size_t>(id - 1)].get();
-    for (const auto& item : Items)
-        if (item->ID == id)
-            return item.get();
-    return nullptr;
+    // The items are in ascending id order.
+    const auto it = std::lower_bound(Items.begin(), Items.end(), id, IdBelow);
+    return it != Items.end() && (*it)->ID == id ? it->get() : nullptr;
 }
 
 TCatalogItem* TCatalog::GetOrAddItem(int32_t id)
 {
     if (!Items.empty() && id <= Items.back()->ID) {
-        // The dense case answers at once; the walk keeps the rule for the rest.
+        // The dense case answers at once; the search keeps the order for the rest.
         if (id >= 1 && id <= Count() && Items[static_cast<size_t>(id - 1)]->ID == id)
             return Items[static_cast<size_t>(id - 1)].get();
-        for (auto it = Items.begin(); it != Items.end(); ++it) {
-            if ((*it)->ID == id)
-                return it->get();
-            if ((*it)->ID > id)
-                return Items.insert(it, Factory(id))->get();
-        }
+        const auto it = std::lower_bound(Items.begin(), Items.end(), id, IdBelow);
+        if ((*it)->ID == id)
+            return it->get();
+        return Items.insert(it, NewItem(id))->get();
     }
-    Items.push_back(Factory(id));
+    Items.push_back(NewItem(id));
     return Items.back().get();
 }
 
 TCatalogItem* TCatalog::AppendItem()
 {
     const int32_t id = Items.empty() ? 1 : Items.back()->ID + 1;
-    Items.push_back(Factory(id));
+    Items.push_back(NewItem(id));
     return Items.back().get();
 }
 
@@ -322,18 +365,54 @@ void TCatalog::Assign(const TCatalog& source)
         GetOrAddItem(item->ID)->Assign(*item);
 }
 
+int32_t TCatalog::ReadItemCount(TMemoryStream& stream) const
+{
+    const int32_t n = ReadVarInt(stream);
+    // Every item takes at least two bytes (its id and its end marker).
+    if (n < 0 || static_cast<size_t>(n) > stream.Remaining() / 2)
+        TMemoryStream::ThrowReadError();
+    TRecordBudget::Check(static_cast<size_t>(n) * (ItemBytes + ItemOverhead));
+    return n;
+}
+
+void TCatalog::LoadItems(TMemoryStream& stream, int32_t n)
+{
+    // Ids past the last item are appended. From the first id that is not, every item is
+    // found through an index and new ones are appended too; one sort puts them in order
+    // once all are read. A failure leaves the order to the caller, who empties the list.
+    std::unordered_map<int32_t, TCatalogItem*> index;
+    bool indexed = false;
+    for (int32_t i = 0; i < n; ++i) {
+        const int32_t id = ReadVarInt(stream);
+        TCatalogItem* item = nullptr;
+        if (!indexed && (Items.empty() || id > Items.back()->ID)) {
+            Items.push_back(NewItem(id));
+            item = Items.back().get();
+        } else {
+            if (!indexed) {
+                index.reserve(Items.size() + static_cast<size_t>(n - i));
+                for (const auto& existing : Items)
+                    index.emplace(existing->ID, existing.get());
+                indexed = true;
+            }
+            auto [it, added] = index.try_emplace(id, nullptr);
+            if (added) {
+                Items.push_back(NewItem(id));
+                it->second = Items.back().get();
+            }
+            item = it->second;
+        }
+        ReadItem(*item, stream);
+    }
+    if (indexed)
+        std::sort(Items.begin(), Items.end(), [](const auto& a, const auto& b) { return a->ID < b->ID; });
+}
+
 void TCatalog::LoadFromStream(TMemoryStream& stream)
 {
     Clear();
     try {
-        const int32_t n = ReadVarInt(stream);
-        // Every item takes at least two bytes (its id and its end marker).
-        if (n < 0 || static_cast<size_t>(n) > stream.Remaining() / 2)
-            TMemoryStream::ThrowReadError();
-        for (int32_t i = 0; i < n; ++i) {
-            const int32_t id = ReadVarInt(stream);
-            GetOrAddItem(id)->LoadFromStream(stream);
-        }
+        LoadItems(stream, ReadItemCount(stream));
     } catch (...) {
         Clear();
         throw;

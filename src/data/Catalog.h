@@ -81,12 +81,41 @@ public:
     std::string Name;
 };
 
+// The memory that the records read from one file may take: while a budget is in force,
+// every item a list creates is charged its size, and a file whose records would pass the
+// budget is refused as damaged (EReadError). Budgets nest; the innermost one counts.
+class TRecordBudget {
+public:
+    // The records of a file of fileBytes bytes: a floor for files of small records
+    // (an unnamed switch is 2 bytes on disk and about 64 in memory), plus 16 times the file.
+    static constexpr size_t FloorBytes = 32u << 20;
+    static constexpr size_t BytesPerFileByte = 16;
+
+    explicit TRecordBudget(size_t fileBytes);
+    ~TRecordBudget();
+    TRecordBudget(const TRecordBudget&) = delete;
+    TRecordBudget& operator=(const TRecordBudget&) = delete;
+
+    // Charges bytes to the budget in force (none: nothing); raises EReadError past it.
+    static void Charge(size_t bytes);
+    // Raises EReadError when bytes more would pass the budget in force, charging nothing.
+    static void Check(size_t bytes);
+
+private:
+    size_t Left;
+    TRecordBudget* Outer;
+};
+
 // The list of items, owned and kept in ascending id order.
 class TCatalog {
 public:
     using TItemFactory = std::unique_ptr<TCatalogItem> (*)(int32_t id);
 
-    explicit TCatalog(TItemFactory factory) : Factory(factory) {}
+    // itemBytes: the size of one item, charged to the record budget for each item created.
+    explicit TCatalog(TItemFactory factory, size_t itemBytes = sizeof(TCatalogItem))
+        : Factory(factory), ItemBytes(itemBytes)
+    {
+    }
     virtual ~TCatalog() = default;
     TCatalog(const TCatalog&) = delete;
     TCatalog& operator=(const TCatalog&) = delete;
@@ -110,7 +139,18 @@ public:
     virtual void CopyToClipboard(uint32_t format, int32_t index, int32_t count) const;
 
 protected:
+    // The stored item count, checked against what the rest of the stream can hold (every
+    // item takes at least its id and its end marker) and against the record budget.
+    int32_t ReadItemCount(TMemoryStream& stream) const;
+    // Reads n items (id, then record) into the items of their ids, adding those missing.
+    // Ids may come in any order: the cost is n log n at worst, never n squared.
+    void LoadItems(TMemoryStream& stream, int32_t n);
+    // One item's record; the default is the item's own LoadFromStream.
+    virtual void ReadItem(TCatalogItem& item, TMemoryStream& stream) { item.LoadFromStream(stream); }
+    std::unique_ptr<TCatalogItem> NewItem(int32_t id) const;
+
     TItemFactory Factory;
+    size_t ItemBytes;
     std::vector<std::unique_ptr<TCatalogItem>> Items;
 };
 
@@ -118,7 +158,11 @@ protected:
 template <class ItemT>
 class TCatalogOf : public TCatalog {
 public:
-    TCatalogOf() : TCatalog([](int32_t id) -> std::unique_ptr<TCatalogItem> { return std::make_unique<ItemT>(id); }) {}
+    TCatalogOf()
+        : TCatalog([](int32_t id) -> std::unique_ptr<TCatalogItem> { return std::make_unique<ItemT>(id); },
+                   sizeof(ItemT))
+    {
+    }
 
     ItemT* GetItem(int32_t index) const { return static_cast<ItemT*>(TCatalog::GetItem(index)); }
     ItemT* FindItem(int32_t id) const { return static_cast<ItemT*>(TCatalog::FindItem(id)); }

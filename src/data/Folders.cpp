@@ -124,8 +124,9 @@ std::string FindResourceFile(const std::string& baseName, const std::string& fol
 {
     if (baseName.empty())
         return {};
+    // A name that would reach outside its folder opens nothing, even where it names a file.
     if (!IsPlainName(baseName))
-        return baseName;
+        return platform::RefusedPath(baseName);
     std::string found = FindIn(GameFolder, baseName, folder, extensions);
     if (found.empty())
         found = FindIn(GetPackageFolder(), baseName, folder, extensions);

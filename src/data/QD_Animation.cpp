@@ -137,6 +137,13 @@ void TQenAnimation::LoadItem(int32_t index, TMemoryStream& stream)
     }
 }
 
+void TQenAnimation::ReadItem(TCatalogItem& item, TMemoryStream& stream)
+{
+    auto& animation = static_cast<TQenAnimationItem&>(item);
+    animation.SetParse();
+    animation.LoadFromStream(stream);
+}
+
 void TQenAnimation::SaveItem(int32_t index, TMemoryStream& stream) const
 {
     if (TQenAnimationItem* item = GetItem(index)) {
@@ -149,21 +156,14 @@ void TQenAnimation::SaveItem(int32_t index, TMemoryStream& stream) const
 void TQenAnimation::LoadFromStream(TMemoryStream& stream)
 {
     try {
-        const int32_t n = ReadVarInt(stream);
-        // Every item takes at least two bytes (its id and its end marker).
-        if (n < 0 || static_cast<size_t>(n) > stream.Remaining() / 2)
-            TMemoryStream::ThrowReadError();
+        const int32_t n = ReadItemCount(stream);
         // Items are dropped from the end (by position: with sparse ids the item whose id
         // is the count may not exist).
         while (Count() > n)
             Items.pop_back();
         // Every stored item is parsed: passing over an item by the size of an earlier
         // copy misreads the file as soon as an id is stored twice or the bytes changed.
-        for (int32_t i = 0; i < n; ++i) {
-            TQenAnimationItem* item = GetOrAddItem(ReadVarInt(stream));
-            item->SetParse();
-            item->LoadFromStream(stream);
-        }
+        LoadItems(stream, n);
     } catch (...) {
         Clear();
         throw;

@@ -96,4 +96,7 @@ public:
     // Drops items from the end down to the stored count, then reads every stored item
     // into the item of its id.
     void LoadFromStream(TMemoryStream& stream) override;
+
+protected:
+    void ReadItem(TCatalogItem& item, TMemoryStream& stream) override;
 };

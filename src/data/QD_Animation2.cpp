@@ -1,9 +1,12 @@
 #include "data/QD_Animation2.h"
 
-// The names of the first twelve poses of a fresh set.
+// The names of the first twelve poses of a fresh set. They are game texts, so they are
+// stored in code page 1252 like the database's own texts, not in UTF-8 (\351 is e acute,
+// \340 a grave).
 static const char* const FreshPoseNames[] = {
-    "Inactif", "Main droite", "Main gauche", "Utilise une compétence", "Mort", "Blessé",
-    "Mauvais statut", "En défense", "Marche à gauche", "Marche à droite", "Victoire", "Utilise un objet",
+    "Inactif", "Main droite", "Main gauche", "Utilise une comp\351tence", "Mort", "Bless\351",
+    "Mauvais statut", "En d\351fense", "Marche \340 gauche", "Marche \340 droite", "Victoire",
+    "Utilise un objet",
 };
 
 void TQenBattleMyCharacterItem::DescribeField(int32_t id, TCatalogVarData& field, bool)

@@ -130,18 +130,20 @@ void TQenDataBase::LoadDefault()
 
 void TQenDataBase::LoadFromFile(const std::string& path)
 {
-    int64_t size = 0, date = 0;
-    const bool stamped = platform::GetFileStamp(path, size, date);
-    TMemoryStream stream;
-    stream.LoadFromFile(path);  // a missing file raises its read error here
-    if (!stamped || size != CachedSize || date != CachedDate) {
-        Reset();
-        if (stamped) {
-            CachedSize = size;
-            CachedDate = date;
+    LoadingFile(path, [&] {
+        int64_t size = 0, date = 0;
+        const bool stamped = platform::GetFileStamp(path, size, date);
+        TMemoryStream stream;
+        stream.LoadFromFile(path, platform::filecap::Database);  // a missing file raises here
+        if (!stamped || size != CachedSize || date != CachedDate) {
+            Reset();
+            if (stamped) {
+                CachedSize = size;
+                CachedDate = date;
+            }
         }
-    }
-    Parse(stream);
+        Parse(stream);
+    });
 }
 
 void TQenDataBase::Parse(TMemoryStream& stream)
@@ -150,6 +152,10 @@ void TQenDataBase::Parse(TMemoryStream& stream)
     ReadString(stream, header);
     if (header != Header)
         throw EReadError(WrongHeaderMessage);
+    // A database without a single table is a file cut short.
+    if (stream.Remaining() == 0)
+        TMemoryStream::ThrowReadError();
+    const TRecordBudget budget(stream.Size());
     while (stream.Position() < stream.Size()) {
         const int32_t id = ReadVarInt(stream);
         const int32_t length = ReadVarInt(stream);

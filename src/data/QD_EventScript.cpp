@@ -145,9 +145,8 @@ void TQenBaseEventPageItem::ClearScript()
 void TQenBaseEventPageItem::LoadFromStream(TMemoryStream& stream)
 {
     TCatalogItem::LoadFromStream(stream);
-    // The count chunk may disagree with the block: decode no more than the block holds.
-    const size_t size = std::min(ScriptBytes.size(), static_cast<size_t>(std::max(ScriptByteCount, 0)));
-    Lines.ReadLines(ScriptBytes.data(), size);
+    // The lines come from the whole block, whatever the count chunk says (or if it is missing).
+    Lines.ReadLines(ScriptBytes.data(), ScriptBytes.size());
 }
 
 void TQenBaseEventPageItem::SaveToStream(TMemoryStream& stream) const

@@ -16,16 +16,14 @@ namespace {
 
 constexpr char WrongHeader[] = "Un script d'évènement fait référence à un \"Shigunechi\" qui n'existe pas.";
 
-// A layer chunk as read: it must hold exactly the map's cells (none at all leaves the
-// layer at its default tile).
+// A layer chunk as read: taken when it holds exactly the map's cells; missing or of
+// another length, it leaves the layer at the map's size, all default tile.
 void TakeLayer(TQenMapLayer& layer, const THeapBlock& bytes, int32_t width, int32_t height)
 {
     layer.SetSize(width, height);
     layer.Fill();
-    if (bytes.empty())
-        return;
     if (bytes.size() != layer.Tiles.size() * 2)
-        throw EReadError();
+        return;
     for (size_t i = 0; i < layer.Tiles.size(); ++i)
         layer.Tiles[i] = static_cast<uint16_t>(bytes[2 * i] | (bytes[2 * i + 1] << 8));
 }
@@ -60,9 +58,11 @@ void TQenBaseMapUnit::LoadByID(int32_t id)
 void TQenBaseMapUnit::LoadFromFile(const std::string& fileName)
 {
     Clear();
-    TMemoryStream stream;
-    stream.LoadFromFile(fileName);
-    LoadFileBytes(stream);
+    LoadingFile(fileName, [&] {
+        TMemoryStream stream;
+        stream.LoadFromFile(fileName, platform::filecap::Map);
+        LoadFileBytes(stream);
+    });
 }
 
 void TQenBaseMapUnit::LoadFileBytes(TMemoryStream& stream)
@@ -71,6 +71,7 @@ void TQenBaseMapUnit::LoadFileBytes(TMemoryStream& stream)
     ReadString(stream, header);
     if (header != Header())
         throw EReadError(WrongHeader);
+    const TRecordBudget budget(stream.Size());
     LoadFromStream(stream);
 }
 

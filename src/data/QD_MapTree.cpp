@@ -115,9 +115,11 @@ void TQenMapTree::LoadFromFile(const std::string& fileName)
     // A second load: the temporary copies of the maps known so far go.
     for (int32_t i = 0; i < Count(); ++i)
         platform::DeleteFile(TQenBaseMapUnit::TempCopyName(GetItem(i)->ID));
-    TMemoryStream stream;
-    stream.LoadFromFile(fileName);
-    LoadFileBytes(stream);
+    LoadingFile(fileName, [&] {
+        TMemoryStream stream;
+        stream.LoadFromFile(fileName, platform::filecap::MapTree);
+        LoadFileBytes(stream);
+    });
 }
 
 void TQenMapTree::LoadFileBytes(TMemoryStream& stream)
@@ -126,6 +128,7 @@ void TQenMapTree::LoadFileBytes(TMemoryStream& stream)
     ReadString(stream, header);
     if (header != TreeHeader)
         throw EReadError(WrongHeader);
+    const TRecordBudget budget(stream.Size());
     LoadFromStream(stream);
 }
 

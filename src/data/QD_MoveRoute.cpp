@@ -68,9 +68,8 @@ bool TQenMoveRoute::SameCommands(const TQenMoveRoute& other) const
 
 void TQenMoveRoute::DecodeCommands()
 {
-    // The count chunk may disagree with the block: decode no more than the block holds.
-    const size_t size = std::min(CommandBytes.size(), static_cast<size_t>(std::max(ByteCount, 0)));
-    TByteReader bytes(CommandBytes.data(), size);
+    // The commands come from the whole block, whatever the count chunk says.
+    TByteReader bytes(CommandBytes.data(), CommandBytes.size());
     while (!bytes.AtEnd()) {
         auto command = std::make_unique<TQenMoveRouteItem>();
         command->Code = bytes.VarInt();

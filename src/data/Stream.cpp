@@ -52,9 +52,9 @@ void TMemoryStream::WriteByte(uint8_t value)
     ++Pos;
 }
 
-void TMemoryStream::LoadFromFile(const std::string& path)
+void TMemoryStream::LoadFromFile(const std::string& path, size_t maxBytes)
 {
-    Bytes = platform::ReadWholeFile(path);
+    Bytes = platform::ReadWholeFile(path, maxBytes);
     Pos = 0;
 }
 

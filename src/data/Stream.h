@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/Files.h"
+
 class TMemoryStream {
 public:
     TMemoryStream() = default;
@@ -49,9 +51,9 @@ public:
     const std::vector<uint8_t>& Vector() const { return Bytes; }
 
     // Whole-file transfer through the platform's file service. LoadFromFile raises
-    // Exception with the platform's text when the file cannot be read; SaveToFile raises
-    // EWriteError and leaves any earlier file untouched.
-    void LoadFromFile(const std::string& path);
+    // Exception with the platform's text when the file cannot be read or is larger than
+    // maxBytes; SaveToFile raises EWriteError and leaves any earlier file untouched.
+    void LoadFromFile(const std::string& path, size_t maxBytes = platform::filecap::Other);
     void SaveToFile(const std::string& path) const;
 
     [[noreturn]] static void ThrowReadError();

@@ -17,7 +17,7 @@ constexpr bool SortedByCode(const TQengCommandRow* rows, size_t n)
 
 }  // namespace
 
-const TQengCommandRow* FindCommandRow(int32_t code)
+std::span<const TQengCommandRow> CommandRows()
 {
     using S = TQengBaseScripter;
     using G = TQengMessageGate;
@@ -143,8 +143,22 @@ const TQengCommandRow* FindCommandRow(int32_t code)
         {cmBattleElse, &S::CmdSecondCase, None},
     };
     static_assert(SortedByCode(Rows, std::size(Rows)), "command rows out of order");
-    const auto* end = std::end(Rows);
-    const auto* row = std::lower_bound(std::begin(Rows), end, code,
+    return Rows;
+}
+
+const TQengCommandRow* FindCommandRow(int32_t code)
+{
+    static const std::span<const TQengCommandRow> rows = CommandRows();
+    const auto row = std::lower_bound(rows.begin(), rows.end(), code,
         [](const TQengCommandRow& r, int32_t c) { return r.Code < c; });
-    return row != end && row->Code == code ? row : nullptr;
+    return row != rows.end() && row->Code == code ? &*row : nullptr;
+}
+
+std::vector<int32_t> UnbuiltCommandCodes()
+{
+    std::vector<int32_t> codes;
+    for (const TQengCommandRow& row : CommandRows())
+        if (!row.Handler)
+            codes.push_back(row.Code);
+    return codes;
 }

@@ -3,6 +3,8 @@
 #pragma once
 
 #include <cstdint>
+#include <span>
+#include <vector>
 
 class TQengBaseScripter;
 class TQengScriptData;
@@ -23,5 +25,9 @@ struct TQengCommandRow {
     TQengMessageGate Gate;
 };
 
+// Every row, sorted by code.
+std::span<const TQengCommandRow> CommandRows();
 // The row of a code, or null for a code no command has (such a line is skipped).
 const TQengCommandRow* FindCommandRow(int32_t code);
+// The codes whose part is not built yet, ascending.
+std::vector<int32_t> UnbuiltCommandCodes();

@@ -4,6 +4,7 @@
 
 #include <array>
 #include <cstdint>
+#include <span>
 #include <functional>
 #include <string>
 
@@ -87,7 +88,7 @@ public:
     bool DownMask = false, LeftMask = false, RightMask = false, UpMask = false;
 
 protected:
-    friend const TQengCommandRow* FindCommandRow(int32_t code);
+    friend std::span<const TQengCommandRow> CommandRows();
 
     bool PassesMessageGate(TQengMessageGate gate) const;
     // Pooled lines move into the message window (the battle's strip takes one a page);

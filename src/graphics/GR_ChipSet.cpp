@@ -98,8 +98,9 @@ void TQenChipSetGraphic::BuildTables()
 
 bool TQenChipSetGraphic::IsTileOpaque(int32_t id) const
 {
-    // Ids past the lower tiles are empty cells, not entries of the table.
-    if (id < 0 || id > 5143 || (id >= 3150 && id < 4000) || (id >= 4600 && id < 5000))
+    // Only ids that draw a cell of the table have a flag: animated ids run on into the
+    // autotile groups up to 3749.
+    if (id < 0 || id > 5143 || (id >= 3750 && id < 4000) || (id >= 4600 && id < 5000))
         return false;
     return GroupInfo[static_cast<size_t>(TileToGroup(id))].Opaque;
 }
@@ -184,8 +185,9 @@ bool TQenChipSetGraphic::TileSource(int32_t id, int32_t counter, const TTesselSh
         return true;
     }
     if (id < 4000) {
-        // Three kinds exist; the rest of the range is an empty cell.
-        if (id >= 3150)
+        // Past the three kinds the groups run on into the autotiles' base cells; from
+        // 3750 on there is no base cell.
+        if (id >= 3750)
             return false;
         TTileCell cell = GroupBaseCell(3 + (id - 3000) / 50);
         cell.Y += AnimatedStep(counter);
@@ -206,8 +208,9 @@ bool TQenChipSetGraphic::TileSource(int32_t id, int32_t counter, const TTesselSh
         rect = CellRect(info.Cell, 2);
         return !(info.Empty && Sheet->Transparent);
     }
-    if (id < 10144) {
-        const TUpperInfo& info = UpperInfo[static_cast<size_t>(id - 10000)];
+    if (id < 20000) {
+        // Upper ids past the last tile draw the last tile.
+        const TUpperInfo& info = UpperInfo[static_cast<size_t>(std::min(id - 10000, 143))];
         rect = CellRect(info.Cell, 2);
         return !(info.Empty && Sheet->Transparent);
     }

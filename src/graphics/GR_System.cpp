@@ -60,8 +60,9 @@ void TQenSystemGraphic::LoadGraphics(const std::string& systemName, const std::s
     const std::string system2 = FindResourceFile(system2Name, "System2", PictureExtensions);
     System2Sheet.LoadFromFile(system2, true);
     GaugeStrip.LoadFromFileAt(system2, 0, 64, true);
-    FrameLoaded = false;
+    // Without a frame name the frame sheet loaded before stays.
     if (!frameName.empty()) {
+        FrameLoaded = false;
         FrameSheet.LoadFromFile(FindResourceFile(frameName, "Frame", PictureExtensions), true);
         FrameLoaded = true;
     }

@@ -16,14 +16,10 @@ namespace {
 std::array<double, 256> MakeTable(double (*fn)(double))
 {
     std::array<double, 256> table{};
-    for (int i = 0; i < 256; ++i) {
+    // Entry i is fn(i x pi / 128) as computed: the quarter turns' near-zeros (about 1e-16)
+    // stay, since rotated pictures sample the pixels that this exact formula gives.
+    for (int i = 0; i < 256; ++i)
         table[i] = fn(i * std::numbers::pi / 128.0);
-        // The zeros of the quarter turns come out as about 1e-16; exact zeros keep a
-        // quarter or half turn from shifting pixels by one where a position lands on a
-        // whole number.
-        if (std::fabs(table[i]) < 1e-12)
-            table[i] = 0.0;
-    }
     return table;
 }
 

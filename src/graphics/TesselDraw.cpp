@@ -334,8 +334,7 @@ void TTesselDraw::ApplicationException(std::exception_ptr error)
         } catch (...) {
         }
     }
-    Services().MessageBox->Show(Services().Application->Title, platform::ExceptionText(error),
-                                platform::TMessageIcon::Error);
+    Services().Application->ShowError(error);
     Services().Application->Terminate();
 }
 

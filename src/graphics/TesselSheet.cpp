@@ -473,7 +473,9 @@ void LoadImageBytes(TBitmap& bitmap, std::span<const uint8_t> bytes)
 
 void LoadImageFile(TBitmap& bitmap, const std::string& fileName)
 {
-    TMemoryStream stream;
-    stream.LoadFromFile(fileName);
-    LoadImageStream(bitmap, stream);
+    LoadingFile(platform::ShownPath(fileName), [&] {
+        TMemoryStream stream;
+        stream.LoadFromFile(fileName, platform::filecap::Picture);
+        LoadImageStream(bitmap, stream);
+    });
 }

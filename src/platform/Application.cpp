@@ -1,5 +1,7 @@
 #include "platform/Application.h"
 
+#include <cstdio>
+
 #include "platform/SysUtils.h"
 #include "platform/MessageBox.h"
 #include "platform/Platform.h"
@@ -17,6 +19,33 @@ std::string ExceptionText(std::exception_ptr error)
     } catch (...) {
         return "Unknown error";
     }
+}
+
+std::string ExceptionFile(std::exception_ptr error)
+{
+    try {
+        std::rethrow_exception(error);
+    } catch (const Exception& e) {
+        return e.FilePath;
+    } catch (...) {
+        return {};
+    }
+}
+
+void TApplication::ShowError(std::exception_ptr error)
+{
+    const std::string file = ExceptionFile(error);
+    const std::string text = ExceptionText(error);
+    std::fprintf(stderr, "%s: %s%s\n", Title.c_str(), file.empty() ? "" : (file + ": ").c_str(), text.c_str());
+    ExitStatus = 1;
+    Services().MessageBox->Show(Title, text, TMessageIcon::Error);
+}
+
+void TApplication::ShowError(const std::string& caption, const std::string& text, TMessageIcon icon)
+{
+    std::fprintf(stderr, "%s: %s\n", caption.c_str(), text.c_str());
+    ExitStatus = 1;
+    Services().MessageBox->Show(caption, text, icon);
 }
 
 void TApplication::Dispatch(const THostEvent& event)
@@ -83,7 +112,7 @@ void TApplication::HandleException(std::exception_ptr error)
         OnException(error);
         return;
     }
-    Services().MessageBox->Show(Title, ExceptionText(error), TMessageIcon::Error);
+    ShowError(error);
 }
 
 void TApplication::Run()

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "platform/Host.h"
+#include "platform/MessageBox.h"
 
 namespace platform {
 
@@ -27,9 +28,17 @@ public:
     bool Active() const { return ActiveFlag; }
     // Asks the main form whether it may close; closes and terminates when it may.
     void CloseMainForm();
-    // Silent for EAbort; everything else goes to OnException, or to a message box when
-    // none is set.
+    // Silent for EAbort; everything else goes to OnException, or to ShowError when none
+    // is set.
     void HandleException(std::exception_ptr error);
+    // Reports an error the program ends on: the message, after the file it concerns when
+    // it names one, on standard error, then the message alone in an error box captioned
+    // with the title. The program's exit status becomes a failure.
+    void ShowError(std::exception_ptr error);
+    // The same for a message of the program's own.
+    void ShowError(const std::string& caption, const std::string& text, TMessageIcon icon);
+    // 0, or 1 once an error has been shown.
+    int ExitCode() const { return ExitStatus; }
 
     std::string Title;
     std::function<void(bool& done)> OnIdle;
@@ -49,9 +58,12 @@ private:
     bool TerminatedFlag = false;
     bool ActiveFlag = true;
     bool Closed = false;
+    int ExitStatus = 0;
 };
 
 // The text of an exception for a message box.
 std::string ExceptionText(std::exception_ptr error);
+// The file an exception concerns, or empty.
+std::string ExceptionFile(std::exception_ptr error);
 
 }  // namespace platform

@@ -45,8 +45,27 @@ static std::string FindEntryNoCase(const std::string& folder, const std::string&
     return found;
 }
 
+// A refused name is kept behind a NUL: as a C string the path is empty, so that even an
+// opener outside this file finds nothing, and nothing below ever looks at the name.
+static bool IsRefused(const std::string& path)
+{
+    return !path.empty() && path[0] == '\0';
+}
+
+std::string RefusedPath(const std::string& name)
+{
+    return std::string(1, '\0') + name;
+}
+
+std::string ShownPath(const std::string& path)
+{
+    return IsRefused(path) ? path.substr(1) : path;
+}
+
 std::string ResolveCase(const std::string& path)
 {
+    if (IsRefused(path))
+        return {};
     const std::string normal = NormalizeSeparators(path);
     if (normal.empty())
         return {};
@@ -83,9 +102,34 @@ std::string ResolveCase(const std::string& path)
 
 bool FileExists(const std::string& path)
 {
+    return !ResolveRegularFile(path).empty();
+}
+
+std::string ResolveRegularFile(const std::string& path)
+{
     const std::string real = ResolveCase(path);
     struct stat st;
-    return !real.empty() && ::stat(real.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+    if (real.empty() || ::stat(real.c_str(), &st) != 0 || !S_ISREG(st.st_mode))
+        return {};
+    return real;
+}
+
+int OpenRegularFile(const std::string& path)
+{
+    const std::string real = ResolveCase(path);
+    if (real.empty())
+        return -1;
+    // Without O_NONBLOCK, opening a FIFO waits for a writer; the type is known only once
+    // the file is open, so it is checked on the descriptor.
+    const int fd = ::open(real.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+    if (fd < 0)
+        return -1;
+    struct stat st;
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || ::fcntl(fd, F_SETFL, 0) != 0) {
+        ::close(fd);
+        return -1;
+    }
+    return fd;
 }
 
 bool DirectoryExists(const std::string& path)
@@ -114,9 +158,11 @@ bool CreateFolders(const std::string& path)
     return DirectoryExists(normal);
 }
 
-static std::string ReadErrorText(const std::string& path)
+static Exception ReadError(const std::string& text, const std::string& path)
 {
-    return "Impossible d'ouvrir le fichier " + path;
+    Exception error(text + ShownPath(path));
+    error.FilePath = ShownPath(path);
+    return error;
 }
 
 bool GetFileStamp(const std::string& path, int64_t& size, int64_t& time)
@@ -130,20 +176,10 @@ bool GetFileStamp(const std::string& path, int64_t& size, int64_t& time)
     return true;
 }
 
-std::vector<uint8_t> ReadWholeFile(const std::string& path)
+// Up to limit bytes from the descriptor.
+static std::vector<uint8_t> ReadUpTo(int fd, size_t limit)
 {
-    std::string real = ResolveCase(path);
-    if (real.empty())
-        real = NormalizeSeparators(path);
-    const int fd = ::open(real.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0)
-        throw Exception(ReadErrorText(path));
-    struct stat st;
-    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-        ::close(fd);
-        throw Exception(ReadErrorText(path));
-    }
-    std::vector<uint8_t> bytes(static_cast<size_t>(st.st_size));
+    std::vector<uint8_t> bytes(limit);
     size_t done = 0;
     while (done < bytes.size()) {
         const ssize_t n = ::read(fd, bytes.data() + done, bytes.size() - done);
@@ -153,31 +189,35 @@ std::vector<uint8_t> ReadWholeFile(const std::string& path)
             break;
         done += static_cast<size_t>(n);
     }
-    ::close(fd);
     bytes.resize(done);
     return bytes;
 }
 
-bool ReadFileHead(const std::string& path, size_t maxBytes, std::vector<uint8_t>& bytes)
+std::vector<uint8_t> ReadWholeFile(const std::string& path, size_t maxBytes)
 {
-    const std::string real = ResolveCase(path);
-    if (real.empty())
-        return false;
-    const int fd = ::open(real.c_str(), O_RDONLY | O_CLOEXEC);
+    const int fd = OpenRegularFile(path);
+    if (fd < 0)
+        throw ReadError("Impossible d'ouvrir le fichier ", path);
+    struct stat st;
+    if (::fstat(fd, &st) != 0 || static_cast<uint64_t>(st.st_size) > maxBytes) {
+        ::close(fd);
+        throw ReadError("Fichier trop volumineux : ", path);
+    }
+    std::vector<uint8_t> bytes = ReadUpTo(fd, static_cast<size_t>(st.st_size));
+    ::close(fd);
+    return bytes;
+}
+
+bool ReadFileHead(const std::string& path, size_t maxBytes, std::vector<uint8_t>& bytes, uint64_t* fileBytes)
+{
+    const int fd = OpenRegularFile(path);
     if (fd < 0)
         return false;
-    bytes.assign(maxBytes, 0);
-    size_t done = 0;
-    while (done < maxBytes) {
-        const ssize_t n = ::read(fd, bytes.data() + done, maxBytes - done);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            break;
-        done += static_cast<size_t>(n);
-    }
+    struct stat st;
+    if (fileBytes)
+        *fileBytes = ::fstat(fd, &st) == 0 ? static_cast<uint64_t>(st.st_size) : 0;
+    bytes = ReadUpTo(fd, maxBytes);
     ::close(fd);
-    bytes.resize(done);
     return true;
 }
 

@@ -2,7 +2,6 @@
 
 #include <strings.h>
 
-#include <cstdlib>
 
 #include "platform/SysUtils.h"
 #include "platform/Files.h"
@@ -27,17 +26,29 @@ static bool SameText(const std::string& a, const std::string& b)
 TIniFile::TIniFile(std::string path) : Path(std::move(path))
 {
     std::vector<uint8_t> bytes;
-    if (!ReadFileHead(Path, 1u << 20, bytes))
+    uint64_t fileBytes = 0;
+    if (!ReadFileHead(Path, filecap::Ini, bytes, &fileBytes))
         return;
-    std::string section;
-    size_t pos = 0;
+    Whole = fileBytes <= filecap::Ini;
     const std::string text(bytes.begin(), bytes.end());
+    size_t pos = 0;
     while (pos < text.size()) {
         size_t end = text.find('\n', pos);
         if (end == std::string::npos)
             end = text.size();
-        const std::string line = Trim(text.substr(pos, end - pos));
+        Lines.push_back(text.substr(pos, end - pos));
         pos = end + 1;
+    }
+    FinalNewline = text.empty() || text.back() == '\n';
+    Parse();
+}
+
+void TIniFile::Parse()
+{
+    Entries.clear();
+    std::string section;
+    for (size_t i = 0; i < Lines.size(); ++i) {
+        const std::string line = Trim(Lines[i]);
         if (line.empty() || line[0] == ';')
             continue;
         if (line[0] == '[') {
@@ -48,7 +59,7 @@ TIniFile::TIniFile(std::string path) : Path(std::move(path))
         const size_t eq = line.find('=');
         if (eq == std::string::npos)
             continue;
-        Entries.push_back({section, Trim(line.substr(0, eq)), Trim(line.substr(eq + 1))});
+        Entries.push_back({section, Trim(line.substr(0, eq)), Trim(line.substr(eq + 1)), i});
     }
 }
 
@@ -75,30 +86,39 @@ std::string TIniFile::ReadString(const std::string& section, const std::string& 
 int32_t TIniFile::ReadInteger(const std::string& section, const std::string& key, int32_t defaultValue) const
 {
     const std::string text = ReadString(section, key, "");
-    if (text.empty())
-        return defaultValue;
-    const char* start = text.c_str();
-    int base = 10;
+    size_t i = 0;
     bool negative = false;
-    if (*start == '-' || *start == '+') {
-        negative = *start == '-';
-        ++start;
-    }
-    if (*start == '$') {
+    if (i < text.size() && (text[i] == '-' || text[i] == '+'))
+        negative = text[i++] == '-';
+    int base = 10;
+    if (i < text.size() && text[i] == '$') {
         base = 16;
-        ++start;
-    } else if (start[0] == '0' && (start[1] == 'x' || start[1] == 'X')) {
+        ++i;
+    } else if (i + 1 < text.size() && text[i] == '0' && (text[i + 1] == 'x' || text[i + 1] == 'X')) {
         base = 16;
-        start += 2;
+        i += 2;
     }
-    if (*start == '\0')
+    // One sign at most, then digits only, up to 32 bits (hexadecimal FFFFFFFF is -1).
+    if (i == text.size())
         return defaultValue;
-    char* end = nullptr;
-    const long long value = std::strtoll(start, &end, base);
-    if (*end != '\0' || value > 0xFFFFFFFFll)
-        return defaultValue;
-    const int64_t signedValue = negative ? -value : value;
-    return static_cast<int32_t>(static_cast<uint32_t>(signedValue));
+    uint64_t value = 0;
+    for (; i < text.size(); ++i) {
+        const char c = text[i];
+        int digit;
+        if (c >= '0' && c <= '9')
+            digit = c - '0';
+        else if (base == 16 && c >= 'a' && c <= 'f')
+            digit = c - 'a' + 10;
+        else if (base == 16 && c >= 'A' && c <= 'F')
+            digit = c - 'A' + 10;
+        else
+            return defaultValue;
+        value = value * static_cast<uint64_t>(base) + static_cast<uint64_t>(digit);
+        if (value > 0xFFFFFFFFull)
+            return defaultValue;
+    }
+    const uint32_t bits = static_cast<uint32_t>(value);
+    return static_cast<int32_t>(negative ? 0u - bits : bits);
 }
 
 bool TIniFile::ReadBool(const std::string& section, const std::string& key, bool defaultValue) const
@@ -108,34 +128,49 @@ bool TIniFile::ReadBool(const std::string& section, const std::string& key, bool
 
 void TIniFile::WriteString(const std::string& section, const std::string& key, const std::string& value)
 {
-    for (auto& entry : Entries) {
-        if (SameText(entry.Section, section) && SameText(entry.Key, key)) {
-            entry.Value = value;
-            Save();
-            return;
+    if (!Whole)
+        throw EWriteError("Fichier trop volumineux : " + Path);
+    // New lines end like the file's first line.
+    const std::string cr = !Lines.empty() && !Lines[0].empty() && Lines[0].back() == '\r' ? "\r" : "";
+    if (const TEntry* entry = Find(section, key)) {
+        Lines[entry->Line] = entry->Key + "=" + value + cr;
+    } else {
+        // After the last key (or the header) of the section's last occurrence; a section
+        // not in the file is added at its end.
+        size_t after = Lines.size();
+        std::string current;
+        for (size_t i = 0; i < Lines.size(); ++i) {
+            const std::string line = Trim(Lines[i]);
+            if (!line.empty() && line[0] == '[') {
+                const size_t close = line.find(']');
+                current = Trim(line.substr(1, close == std::string::npos ? std::string::npos : close - 1));
+                if (SameText(current, section))
+                    after = i;
+            } else if (SameText(current, section) && line.find('=') != std::string::npos && line[0] != ';') {
+                after = i;
+            }
+        }
+        if (after < Lines.size()) {
+            Lines.insert(Lines.begin() + static_cast<std::ptrdiff_t>(after + 1), key + "=" + value + cr);
+        } else {
+            if (!Lines.empty() && !Trim(Lines.back()).empty())
+                Lines.push_back(cr);
+            Lines.push_back("[" + section + "]" + cr);
+            Lines.push_back(key + "=" + value + cr);
+            FinalNewline = true;
         }
     }
-    // A new key goes at the end of its section, or into a new section at the end.
-    size_t insertAt = Entries.size();
-    for (size_t i = 0; i < Entries.size(); ++i)
-        if (SameText(Entries[i].Section, section))
-            insertAt = i + 1;
-    Entries.insert(Entries.begin() + static_cast<std::ptrdiff_t>(insertAt), TEntry{section, key, value});
+    Parse();
     Save();
 }
 
 void TIniFile::Save() const
 {
     std::string text;
-    const std::string* section = nullptr;
-    for (const auto& entry : Entries) {
-        if (!section || !SameText(*section, entry.Section)) {
-            if (section)
-                text += "\n";
-            text += "[" + entry.Section + "]\n";
-            section = &entry.Section;
-        }
-        text += entry.Key + "=" + entry.Value + "\n";
+    for (size_t i = 0; i < Lines.size(); ++i) {
+        text += Lines[i];
+        if (i + 1 < Lines.size() || FinalNewline)
+            text += "\n";
     }
     WriteWholeFile(Path, std::vector<uint8_t>(text.begin(), text.end()));
 }

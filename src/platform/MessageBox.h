@@ -12,8 +12,8 @@ enum class TMessageIcon { None, Error };
 class TMessageBoxService {
 public:
     virtual ~TMessageBoxService() = default;
-    // Shows the box and waits until it is dismissed; with no display that can show it the
-    // text goes to standard error.
+    // Shows the box and waits until it is dismissed; with no display that can show it,
+    // nothing (TApplication::ShowError has put the text on standard error first).
     virtual void Show(const std::string& caption, const std::string& text, TMessageIcon icon) = 0;
 };
 

@@ -1,5 +1,6 @@
 // MP3 files decoded by libmpg123, to 16-bit frames at the file's own rate and channels.
 #include <mpg123.h>
+#include <unistd.h>
 
 #include <mutex>
 
@@ -24,15 +25,17 @@ public:
         mpg123_format_none(Handle);
         for (long rate : {8000L, 11025L, 12000L, 16000L, 22050L, 24000L, 32000L, 44100L, 48000L})
             mpg123_format(Handle, rate, MPG123_MONO | MPG123_STEREO, MPG123_ENC_SIGNED_16);
-        std::string real = ResolveCase(path);
-        if (real.empty())
-            real = NormalizeSeparators(path);
+        // Regular files only: a FIFO or a terminal would block the player.
+        File = OpenRegularFile(path);
         long rate = 0;
         int channels = 0, encoding = 0;
-        if (mpg123_open(Handle, real.c_str()) != MPG123_OK || mpg123_getformat(Handle, &rate, &channels, &encoding) != MPG123_OK ||
-            rate <= 0 || (channels != 1 && channels != 2)) {
+        if (File < 0 || mpg123_open_fd(Handle, File) != MPG123_OK ||
+            mpg123_getformat(Handle, &rate, &channels, &encoding) != MPG123_OK || rate <= 0 ||
+            (channels != 1 && channels != 2)) {
             mpg123_delete(Handle);
-            throw Exception("Cannot decode " + path);
+            if (File >= 0)
+                ::close(File);
+            throw Exception("Cannot decode " + ShownPath(path));
         }
         Rate = static_cast<uint32_t>(rate);
         ChannelCount = static_cast<uint16_t>(channels);
@@ -41,6 +44,7 @@ public:
     {
         mpg123_close(Handle);
         mpg123_delete(Handle);
+        ::close(File);
     }
 
     uint16_t Channels() const override { return ChannelCount; }
@@ -67,6 +71,7 @@ public:
 
 private:
     mpg123_handle* Handle = nullptr;
+    int File = -1;
     uint32_t Rate = 0;
     uint16_t ChannelCount = 0;
 };

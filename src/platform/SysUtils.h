@@ -10,7 +10,24 @@
 class Exception : public std::runtime_error {
 public:
     explicit Exception(const std::string& message) : std::runtime_error(message) {}
+
+    // The file the failure concerns, when there is one: standard error names it beside
+    // the message, which stays the system's own text.
+    std::string FilePath;
 };
+
+// Runs load(); an Exception that leaves it without a file of its own is given path.
+template <class Fn>
+void LoadingFile(const std::string& path, Fn&& load)
+{
+    try {
+        load();
+    } catch (Exception& e) {
+        if (e.FilePath.empty())
+            e.FilePath = path;
+        throw;
+    }
+}
 
 // A stream ended inside a value, or a stored length runs past the end of the data.
 class EReadError : public Exception {

@@ -41,21 +41,16 @@ static const char* const kDefaultTitle = "Sin título";
 
 namespace {
 
-// The slot of a scene that is not built yet: it says so as soon as the game goes there.
-class TQenNotBuiltScene : public TQenScene {
-public:
-    explicit TQenNotBuiltScene(const char* name) : Name(name) {}
-    void Update() override { throw ENotBuilt(Name); }
-
-private:
-    const char* Name;
-};
-
 const char* const kSceneNames[scSceneCount] = {"The field scene", "The menu scene", "The battle scene",
     "The shop scene", "The name entry scene", "The save/load scene", "The title scene", "The game-over scene",
     "The debug scene"};
 
 }  // namespace
+
+void TQenNotBuiltScene::Update()
+{
+    throw ENotBuilt(Name);
+}
 
 TFormQenGameMain::TFormQenGameMain(std::vector<std::string> words) : Words(std::move(words))
 {
@@ -258,8 +253,8 @@ int RunProgram(std::vector<std::string> words)
 {
     GameFolder = GetExeFolder();
     if (!ReadFullPackageFlag() && GetPackageFolder().empty()) {
-        Services().MessageBox->Show(kNoPackageCaption, kNoPackageText, platform::TMessageIcon::None);
-        return 0;
+        Services().Application->ShowError(kNoPackageCaption, kNoPackageText, platform::TMessageIcon::None);
+        return Services().Application->ExitCode();
     }
     auto& app = *Services().Application;
     TFormQenGameMain form(std::move(words));
@@ -282,5 +277,5 @@ int RunProgram(std::vector<std::string> words)
     }
     app.Run();
     form.FormDestroy();
-    return 0;
+    return app.ExitCode();
 }

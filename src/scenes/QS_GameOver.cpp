@@ -32,7 +32,7 @@ void TQenGameOverScene::Setup()
 {
     Picture.SetSize(320, 240);
     Picture.LoadFromFile(
-        FindResourceFile(DbSystem ? DbSystem->GameOverName : std::string(), "GameOver", PictureExtensions), false);
+        FindResourceFile(DbSystem ? DbSystem->GameOverName : std::string(), "GameOver", PictureExtensions), true);
     SetupDone = true;
     FadeIn(1);
 }

@@ -21,7 +21,6 @@ namespace {
 // The vocabulary's new game, continue and quit.
 constexpr int32_t kCommandTerms[3] = {114, 115, 117};
 constexpr int32_t kNewGame = 0, kContinue = 1, kQuit = 2;
-constexpr int32_t kSaveSlots = 15;
 
 const std::string& CommandWord(int32_t index)
 {
@@ -85,7 +84,7 @@ void TQenTitleScene::Setup()
         ContinueEnabled = GameSaveData->SlotInUse(slot);
 
     Picture.LoadFromFile(FindResourceFile(DbSystem ? DbSystem->TitleName : std::string(), "Title", PictureExtensions),
-                         false);
+                         true);
     if (ShowTitleScreen)
         GameSystem->PlayBgm(GameSystem->GetTitleBgm(), true);
 

@@ -4,6 +4,7 @@
 
 #include "../support/NullPlatform.h"
 #include "platform/Files.h"
+#include "platform/SysUtils.h"
 
 namespace {
 
@@ -40,11 +41,32 @@ TEST_F(FoldersTest, EmptyMissingAndUnsafeNames)
 {
     EXPECT_EQ(FindResourceFile("", "Title", PictureExtensions), "");
     EXPECT_EQ(FindResourceFile("Nowhere", "Title", PictureExtensions), "Nowhere");
-    // A stored name never leaves its resource folder.
+    // A stored name never leaves its resource folder: whatever it names on disk, the
+    // result opens nothing and fails as a missing file would, naming the name.
     WriteFile(Root + "/game/secret.png", "x");
     WriteFile(Root + "/game/Title/sub/a.png", "x");
-    for (const char* name : {"../secret", "..\\secret", "sub/a", "sub\\a", ".."})
-        EXPECT_EQ(FindResourceFile(name, "Title", PictureExtensions), name);
+    WriteFile(Root + "/game/Title/sub/a", "x");
+    const std::string absolute = Root + "/game/secret.png";
+    for (const std::string name : {"../secret.png", "..\\secret.png", "sub/a", "sub\\a", "..", absolute.c_str(),
+                                   "../../../../../../etc/passwd", "/etc/passwd", "/dev/stdin"}) {
+        const std::string path = FindResourceFile(name, "Title", PictureExtensions);
+        EXPECT_EQ(platform::ShownPath(path), name);
+        EXPECT_FALSE(platform::FileExists(path)) << name;
+        EXPECT_EQ(platform::ResolveCase(path), "") << name;
+        EXPECT_EQ(platform::OpenRegularFile(path), -1) << name;
+        std::vector<uint8_t> head;
+        EXPECT_FALSE(platform::ReadFileHead(path, 4, head)) << name;
+        EXPECT_FALSE(IsRiffFile(path)) << name;
+        try {
+            platform::ReadWholeFile(path);
+            ADD_FAILURE() << name << " was read";
+        } catch (const Exception& e) {
+            EXPECT_EQ(std::string(e.what()), "Impossible d'ouvrir le fichier " + name);
+            EXPECT_EQ(e.FilePath, name);
+        }
+        // Even an opener that takes the path as a C string finds nothing.
+        EXPECT_STREQ(path.c_str(), "") << name;
+    }
 }
 
 TEST_F(FoldersTest, PackageFolderFromSettingOrCpk)

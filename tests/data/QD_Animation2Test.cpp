@@ -5,6 +5,7 @@
 #include "ChunkIds.h"
 #include "data/QD_Animation2.h"
 #include "data/QD_Item.h"
+#include "platform/CodePage.h"
 
 namespace {
 
@@ -27,9 +28,14 @@ TEST(BattleGraphicSet, FreshSetWritesThirtyTwoPosesAndWeapons)
     TQenBattleMyCharacter poses;
     Load(poses, chunks.at(10));
     ASSERT_EQ(poses.Count(), 32);
-    EXPECT_EQ(poses.GetItem(0)->Name, "Inactif");
-    EXPECT_EQ(poses.GetItem(3)->Name, "Utilise une compétence");
-    EXPECT_EQ(poses.GetItem(11)->Name, "Utilise un objet");
+    // Game texts are in the game's code page (1252): the names as the player shows them.
+    const char* const names[] = {
+        "Inactif", "Main droite", "Main gauche", "Utilise une compétence", "Mort", "Blessé",
+        "Mauvais statut", "En défense", "Marche à gauche", "Marche à droite", "Victoire", "Utilise un objet",
+    };
+    for (int i = 0; i < 12; ++i)
+        EXPECT_EQ(platform::ConvertStrict("CP1252", "UTF-8", poses.GetItem(i)->Name), names[i]) << i;
+    EXPECT_EQ(poses.GetItem(3)->Name, "Utilise une comp\xE9tence");
     EXPECT_EQ(poses.GetItem(12)->Name, "");
     // Pose 12 writes its name chunk, pose 13 an empty record.
     EXPECT_EQ(Save(*poses.GetItem(11)), Cat({{0x01, 0x10}, Text("Utilise un objet"), {0x00}}));

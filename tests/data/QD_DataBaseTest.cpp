@@ -41,7 +41,25 @@ Bytes OneItem(uint8_t id, const Bytes& record)
     return Cat({{0x01, id}, record});
 }
 
-TEST(DataBase, HeaderOnlyGivesFreshTables)
+TEST(DataBase, HeaderWithoutTablesIsACutFile)
+{
+    // Nothing after the header: the file was cut short, and the error names the file.
+    const std::string folder = testing::TempDir() + "qdb_cut_" + std::to_string(::getpid()) + "/";
+    std::filesystem::create_directories(folder);
+    TQenDataBase db;
+    EXPECT_THROW(Parse(db, Header()), EReadError);
+    platform::WriteWholeFile(folder + "SLM_RT.qdb", Header());
+    try {
+        db.LoadFromFile(folder + "SLM_RT.qdb");
+        ADD_FAILURE() << "a database of its header alone loaded";
+    } catch (const EReadError& e) {
+        EXPECT_STREQ(e.what(), "Stream read error");
+        EXPECT_EQ(e.FilePath, folder + "SLM_RT.qdb");
+    }
+    std::filesystem::remove_all(folder);
+}
+
+TEST(DataBase, NoKnownTableGivesFreshTables)
 {
     TQenDataBase db;
     EXPECT_EQ(DataBase, &db);
@@ -49,7 +67,7 @@ TEST(DataBase, HeaderOnlyGivesFreshTables)
     DbItem->SetCount(5);
     DbSystem->TitleName = "Old";
     db.Reset();
-    Parse(db, Header());
+    Parse(db, Cat({Header(), FileChunk(26, {})}));
     const TCatalog* lists[] = {DbPlayer, DbSkill, DbItem, DbMonster, DbMonGroup, DbGround, DbAttrib, DbStatus,
         DbAnimation, DbChipSet, DbSwitch, DbVariable, DbCommonEvent, DbJob, DbAnimation2};
     for (const TCatalog* list : lists) {
@@ -193,7 +211,7 @@ TEST(DataBase, LoadFromFileResetsUnlessTheFileIsTheSame)
     EXPECT_EQ(DbSkill->Count(), 4);
 
     // Another file: everything starts afresh.
-    platform::WriteWholeFile(path, Header());
+    platform::WriteWholeFile(path, Cat({Header(), FileChunk(26, {})}));
     db.LoadFromFile(path);
     EXPECT_EQ(DbSkill->Count(), 1);
     EXPECT_EQ(DbItem->GetItemByID(1)->Name, "");
@@ -215,6 +233,73 @@ TEST(DataBase, WritersTrimToTheLoadedTables)
     DbGround->GetItemByID(1)->GridTop = 99;
     EXPECT_EQ(DatabaseGroundGrid(1).Top, 99);
     EXPECT_THROW(DatabaseGroundGrid(2), Exception);
+}
+
+}  // namespace
+
+namespace {
+
+// A list of n items whose ids come from idOf(i), each record the given bytes.
+Bytes ListOf(int32_t n, int32_t (*idOf)(int32_t, int32_t), const Bytes& record)
+{
+    TMemoryStream s;
+    WriteVarInt(s, static_cast<uint32_t>(n), false);
+    for (int32_t i = 0; i < n; ++i) {
+        WriteVarInt(s, static_cast<uint32_t>(idOf(i, n)), false);
+        s.WriteBuffer(record.data(), record.size());
+    }
+    return s.Vector();
+}
+
+TEST(DataBase, IdsInAnyOrderLoadSorted)
+{
+    // 300,000 switch names: in order, in reverse (the worst case of sorted inserts) and
+    // interleaved with every id stored twice; each ends in ascending order, and an id
+    // stored twice holds its later record.
+    constexpr int32_t n = 300000;
+    const struct {
+        const char* what;
+        int32_t (*idOf)(int32_t, int32_t);
+        int32_t count;
+    } cases[] = {
+        {"ascending", [](int32_t i, int32_t) { return i + 1; }, n},
+        {"descending", [](int32_t i, int32_t k) { return k - i; }, n},
+        {"interleaved twice", [](int32_t i, int32_t k) { return i % 2 ? k / 2 - i / 2 : i / 2 + 1; }, n / 2},
+    };
+    TQenDataBase db;
+    for (const auto& c : cases) {
+        const Bytes named = {0x01, 0x01, 'x', 0x00};
+        Parse(db, Cat({Header(), FileChunk(23, ListOf(n, c.idOf, named))}));
+        ASSERT_EQ(DbSwitch->Count(), c.count) << c.what;
+        for (int32_t i = 0; i < c.count; ++i)
+            ASSERT_EQ(DbSwitch->GetItem(i)->ID, i + 1) << c.what;
+        EXPECT_EQ(DbSwitch->GetItemByID(c.count)->Name, "x") << c.what;
+        EXPECT_EQ(DbSwitch->FindItem(c.count + 1), nullptr);
+    }
+}
+
+TEST(DataBase, RecordsPastWhatTheFileMayCostAreRefused)
+{
+    // 2 million minimal actors fit 8 MB on disk but would cost gigabytes in memory.
+    constexpr int32_t n = 2000000;
+    TMemoryStream s(Cat({Header(), FileChunk(11, ListOf(n, [](int32_t i, int32_t) { return i + 1; }, {0x00}))}));
+    TQenDataBase db;
+    EXPECT_THROW(db.Parse(s), EReadError);
+    EXPECT_EQ(DbPlayer->Count(), 0);
+
+    // A few thousand minimal actors are well within it.
+    TMemoryStream small(Cat({Header(), FileChunk(11, ListOf(5000, [](int32_t i, int32_t) { return i + 1; }, {0x00}))}));
+    db.Parse(small);
+    EXPECT_EQ(DbPlayer->Count(), 5000);
+
+    // The budget counts nested lists too: fresh battle graphic sets create 64 records each.
+    {
+        const TRecordBudget budget(0);
+        TQenAnimation2 sets;
+        TMemoryStream many(ListOf(100000, [](int32_t i, int32_t) { return i + 1; }, {0x00}));
+        EXPECT_THROW(sets.LoadFromStream(many), EReadError);
+        EXPECT_EQ(sets.Count(), 0);
+    }
 }
 
 }  // namespace

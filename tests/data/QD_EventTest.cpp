@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
 #include "RecordBytes.h"
+#include "data/QD_ChipSet.h"
 #include "data/QD_Event.h"
+#include "data/QD_MonGroup.h"
 
 namespace {
 
@@ -131,11 +133,42 @@ TEST(EventPage, FreshPageAndScriptChunks)
     EXPECT_EQ(back.Lines.GetLine(0)->Text, "Hi");
     EXPECT_EQ(back.Direction, 1);
 
-    // A count beyond the block decodes the block only.
-    TQenEventPageItem odd(1);
-    Load(odd, Bytes{0x33, 0x01, 0x40, 0x34, 0x04, 0x01, 0x00, 0x00, 0x00, 0x00});
-    ASSERT_EQ(odd.Lines.Count(), 1);
-    EXPECT_EQ(odd.Lines.GetLine(0)->Code, 1);
+}
+
+// The lines of a record with a script, read from the given chunks.
+template <class PageT>
+int32_t LinesRead(const Bytes& record)
+{
+    PageT page(1);
+    Load(page, record);
+    return page.Lines.Count();
+}
+
+TEST(EventPage, TheWholeBlockIsDecodedWhateverTheCount)
+{
+    // Two lines: 0A 00 00 00 (code 10, no text, no parameters) and 00 00 00 00.
+    const Bytes script{0x0A, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00};
+    const auto record = [&](uint8_t countId, std::initializer_list<uint8_t> count) {
+        Bytes bytes;
+        if (count.size())
+            bytes = Cat({{countId, static_cast<uint8_t>(count.size())}, Bytes(count)});
+        return Cat({bytes, {static_cast<uint8_t>(countId + 1), static_cast<uint8_t>(script.size())}, script, {0x00}});
+    };
+    // Map event page 51/52, battle event page 11/12, common event 21/22.
+    using Reader = int32_t (*)(const Bytes&);
+    const struct {
+        uint8_t countId;
+        Reader read;
+    } owners[] = {
+        {51, LinesRead<TQenEventPageItem>},
+        {11, LinesRead<TQenBattleEventPageItem>},
+        {21, LinesRead<TQenCommonEventItem>},
+    };
+    const std::initializer_list<uint8_t> counts[] = {{}, {0x04}, {0x00}, {0x40}, {0x08}};
+    for (const auto& owner : owners)
+        for (const auto& count : counts)
+            EXPECT_EQ(owner.read(record(owner.countId, count)), 2)
+                << "count chunk " << int(owner.countId) << " " << testing::PrintToString(Bytes(count));
 }
 
 TEST(Event, PagesAndLookups)

@@ -161,22 +161,46 @@ TEST_F(MapFile, DamagedFilesAreRefused)
         {"negative height", Chunk(3, VarInt(-4))},
         {"huge width", Cat({Chunk(2, VarInt(1 << 30)), Chunk(3, VarInt(1 << 30))})},
         {"width past the bound", Chunk(2, VarInt(TQenMap::MaxSize + 1))},
-        {"lower layer too short", Cat({Chunk(2, VarInt(2)), Chunk(3, VarInt(2)), Chunk(71, Bytes(6, 0))})},
-        {"upper layer too long", Cat({Chunk(2, VarInt(1)), Chunk(3, VarInt(1)), Chunk(72, Bytes(4, 0))})},
-        {"layer before a size change",
-         Cat({Chunk(2, VarInt(1)), Chunk(3, VarInt(1)), Chunk(71, Bytes(2, 0)), Chunk(2, VarInt(2))})},
     };
     for (const Case& c : cases) {
         WriteFile(path, Cat({MapHeader(), c.body, Bytes{0}}));
         EXPECT_THROW(map.LoadFromFile(path), EReadError) << c.what;
     }
+}
 
-    // A layer chunk left out leaves the layer at the map's size and its default tile.
-    WriteFile(path, Cat({MapHeader(), Chunk(2, VarInt(2)), Chunk(3, VarInt(1)), Chunk(72, Bytes{1, 0, 2, 0}),
-                         Bytes{0}}));
+TEST_F(MapFile, LayerOfTheWrongLengthIsLeftAtTheDefaultTile)
+{
+    // A 2 x 1 map: a layer chunk left out or of another length leaves that layer at the
+    // map's size, all default tile; the other layer reads as stored.
+    const std::string path = TempFile("layers.qmu");
+    const Bytes size = Cat({Chunk(2, VarInt(2)), Chunk(3, VarInt(1))});
+    using Tiles = std::vector<uint16_t>;
+    const struct {
+        const char* what;
+        Bytes layers;
+        Tiles lower, upper;
+    } cases[] = {
+        {"lower missing", Chunk(72, Bytes{1, 0, 2, 0}), {0, 0}, {1, 2}},
+        {"lower too short", Cat({Chunk(71, Bytes{5, 0}), Chunk(72, Bytes{1, 0, 2, 0})}), {0, 0}, {1, 2}},
+        {"lower too long", Cat({Chunk(71, Bytes(6, 1)), Chunk(72, Bytes{1, 0, 2, 0})}), {0, 0}, {1, 2}},
+        {"upper too short", Cat({Chunk(71, Bytes{3, 0, 4, 0}), Chunk(72, Bytes{1})}), {3, 4}, {10000, 10000}},
+        {"upper empty", Cat({Chunk(71, Bytes{3, 0, 4, 0}), Chunk(72, Bytes{})}), {3, 4}, {10000, 10000}},
+    };
+    TQenMap map(0);
+    for (const auto& c : cases) {
+        WriteFile(path, Cat({MapHeader(), size, c.layers, Bytes{0}}));
+        map.LoadFromFile(path);
+        EXPECT_EQ(map.LowerLayer->Width, 2) << c.what;
+        EXPECT_EQ(map.UpperLayer->Height, 1) << c.what;
+        EXPECT_EQ(map.LowerLayer->Tiles, c.lower) << c.what;
+        EXPECT_EQ(map.UpperLayer->Tiles, c.upper) << c.what;
+    }
+
+    // A layer read before the size changes no longer fits the map.
+    WriteFile(path, Cat({MapHeader(), Chunk(2, VarInt(1)), Chunk(3, VarInt(1)), Chunk(71, Bytes{7, 0}),
+                         Chunk(2, VarInt(2)), Bytes{0}}));
     map.LoadFromFile(path);
-    EXPECT_EQ(map.LowerLayer->Tiles, (std::vector<uint16_t>{0, 0}));
-    EXPECT_EQ(map.UpperLayer->Tiles, (std::vector<uint16_t>{1, 2}));
+    EXPECT_EQ(map.LowerLayer->Tiles, (Tiles{0, 0}));
 }
 
 TEST_F(MapFile, MissingChipSetFallsBackToTheFirst)

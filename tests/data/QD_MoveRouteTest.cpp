@@ -79,16 +79,31 @@ TEST(MoveRoute, RecordChunksAndRoundTrip)
     EXPECT_TRUE(back.SkipImpossible);
 }
 
-TEST(MoveRoute, CountBeyondTheBlockAndTruncatedCommands)
+TEST(MoveRoute, TheWholeBlockIsDecodedWhateverTheCount)
 {
-    // A byte count of 9 over a block of 2 bytes decodes the 2 bytes only.
-    TQenMoveRoute route;
-    Load(route, Bytes{0x0B, 0x01, 0x09, 0x0C, 0x02, 0x01, 0x02, 0x00});
-    EXPECT_EQ(route.Count(), 2);
-    // A count below the block decodes that many bytes.
-    Load(route, Bytes{0x0B, 0x01, 0x01, 0x0C, 0x02, 0x01, 0x02, 0x00});
-    EXPECT_EQ(route.Count(), 1);
+    // Chunk 11 (the count) may be missing, or larger or smaller than chunk 12 (the block).
+    const struct {
+        Bytes record;
+        int commands;
+    } cases[] = {
+        {{0x0C, 0x04, 0x00, 0x01, 0x02, 0x03, 0x00}, 4},              // no count chunk
+        {{0x0B, 0x01, 0x09, 0x0C, 0x02, 0x01, 0x02, 0x00}, 2},        // count beyond the block
+        {{0x0B, 0x01, 0x01, 0x0C, 0x03, 0x01, 0x02, 0x03, 0x00}, 3},  // count below the block
+        {{0x0B, 0x01, 0x00, 0x0C, 0x02, 0x20, 0x05, 0x00}, 1},        // count 0
+    };
+    for (const auto& c : cases) {
+        TQenMoveRoute route;
+        Load(route, c.record);
+        EXPECT_EQ(route.Count(), c.commands) << testing::PrintToString(c.record);
+    }
+    TQenMoveRoute plain;
+    Load(plain, cases[0].record);
+    for (int i = 0; i < 4; ++i)
+        EXPECT_EQ(plain.GetCommand(i)->Code, i);
+}
 
+TEST(MoveRoute, TruncatedCommands)
+{
     // A graphic command without its operands: the commands before it are kept.
     TQenMoveRoute cut;
     const Bytes bytes{0x01, 0x02, 0x22, 0x05, 'a'};

@@ -61,7 +61,10 @@ protected:
 TEST_F(SpineTest, NoPackageShowsTheBoxAndEnds)
 {
     WriteFile(Root + "/game/SLM_RT.ini", "[SLM_RT]\nGameTitle=x\n");
-    EXPECT_EQ(RunProgram({}), 0);
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(RunProgram({}), 1);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(),
+              "Storyloom 3: La CPK de Storyloom 3 n'est pas présente ou enregistrée\n");
     ASSERT_EQ(Boxes().Boxes.size(), 1u);
     EXPECT_EQ(Boxes().Boxes[0].Caption, "Storyloom 3");
     EXPECT_EQ(Boxes().Boxes[0].Text, "La CPK de Storyloom 3 n'est pas présente ou enregistrée");
@@ -172,17 +175,44 @@ TEST_F(SpineTest, F12ReturnsToTheTitleAfterTheKeyIsReleased)
 TEST_F(SpineTest, AMissingDatabaseEndsTheProgramWithItsError)
 {
     std::filesystem::remove(Root + "/game/SLM_RT.qdb");
-    Run({}, [](int) { return true; });
+    EXPECT_EQ(Run({}, [](int) { return true; }), 1);
     ASSERT_EQ(Boxes().Boxes.size(), 1u);
     EXPECT_EQ(Boxes().Boxes[0].Caption, "Café Quest");
     EXPECT_NE(Boxes().Boxes[0].Text.find("SLM_RT.qdb"), std::string::npos);
     EXPECT_EQ(Title.Updates, 0);
 }
 
+TEST_F(SpineTest, ADamagedFileIsNamedOnStandardErrorAndTheStatusIsAFailure)
+{
+    // The box keeps the system's own text; standard error adds the file.
+    const struct {
+        const char* file;
+        std::string bytes;
+        const char* text;
+    } cases[] = {
+        {"SLM_RT.qdb", std::string("\x0BQenDataBase"), "Stream read error"},
+        {"SLM_RT.qdb", std::string("\x0BQenDataBase\x0B\x05\x01\x01", 16), "Stream read error"},
+        {"SLM_RT.qmt", std::string("\x0AQenMapTre"), "Stream read error"},
+    };
+    for (const auto& c : cases) {
+        WriteFreshGameFiles(Root + "/game/");
+        WriteFile(Root + "/game/" + c.file, c.bytes);
+        Boxes().Boxes.clear();
+        Closing = false;
+        testing::internal::CaptureStderr();
+        const int code = Run({}, [](int) { return true; });
+        const std::string err = testing::internal::GetCapturedStderr();
+        EXPECT_NE(code, 0) << c.file;
+        ASSERT_EQ(Boxes().Boxes.size(), 1u) << c.file;
+        EXPECT_EQ(Boxes().Boxes[0].Text, c.text) << c.file;
+        EXPECT_EQ(err, "Café Quest: " + GameFolder + c.file + ": " + c.text + "\n") << c.file;
+    }
+}
+
 TEST_F(SpineTest, AnErrorInTheGameShowsItsBoxAndEndsTheProgram)
 {
     Title.OnUpdate = [&] { throw Exception("Un script d'évènement fait référence à un héros qui n'existe pas."); };
-    Run({}, [](int) { return true; });
+    EXPECT_EQ(Run({}, [](int) { return true; }), 1);
     ASSERT_EQ(Boxes().Boxes.size(), 1u);
     EXPECT_EQ(Boxes().Boxes[0].Caption, "Café Quest");
     EXPECT_EQ(Boxes().Boxes[0].Text, "Un script d'évènement fait référence à un héros qui n'existe pas.");

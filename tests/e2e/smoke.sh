@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Runs the built player for real, with SDL's dummy video and audio drivers:
 #  1. in the demo game folder it plays until SIGTERM (a window close) and ends with 0;
-#  2. in a folder with no package and no package flag it says so on standard error.
+#  2. in a folder with no package and no package flag it says so on standard error and
+#     ends with a failure status.
 set -u
 demo=$1
 export SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy
@@ -23,6 +24,8 @@ rc=$?
 mkdir -p "$work/bare"
 cp "$demo/SLM_RT" "$work/bare/"
 timeout 10 "$work/bare/SLM_RT" >"$work/out2" 2>&1
+rc=$?
+[ "$rc" -ne 0 ] && [ "$rc" -ne 124 ] || { echo "exit code $rc without a package"; cat "$work/out2"; exit 1; }
 grep -q "La CPK de Storyloom 3 n'est pas présente ou enregistrée" "$work/out2" || {
     echo "no package message:"; cat "$work/out2"; exit 1
 }

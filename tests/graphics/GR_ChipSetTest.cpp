@@ -104,10 +104,37 @@ TEST(ChipSetGraphic, AnimatedAndPlainTiles)
     }
 }
 
+TEST(ChipSetGraphic, IdsPastTheirKindsFollowTheFormula)
+{
+    Chips c;
+    // Animated ids past the three kinds take the next groups' base cells (autotiles 6..17),
+    // animated like the others; upper ids past 10143 draw the last upper tile.
+    const struct {
+        int32_t id, counter;
+        TTileCell cell;
+    } cases[] = {
+        {3150, 0, GroupBaseCell(6)},
+        {3150, 6, {GroupBaseCell(6).X, GroupBaseCell(6).Y + 2}},
+        {3499, 18, {GroupBaseCell(12).X, GroupBaseCell(12).Y + 6}},
+        {3749, 0, GroupBaseCell(17)},
+        {3749, 18, {GroupBaseCell(17).X, GroupBaseCell(17).Y + 6}},
+        {10144, 0, UpperTileCell(143)},
+        {19999, 0, UpperTileCell(143)},
+    };
+    for (const auto& k : cases)
+        EXPECT_EQ(c.Drawn(k.id, k.counter)[0], k.cell) << k.id << " @" << k.counter;
+    // The animated ids' opacity is their group's.
+    TTesselSheet& s = *c.Graphic.Sheet;
+    s.FillRect(TRect{48, 128, 56, 136}, 0);  // index 0 in autotile group 7 only
+    c.Graphic.BuildTables();
+    EXPECT_TRUE(c.Graphic.IsTileOpaque(3150));
+    EXPECT_FALSE(c.Graphic.IsTileOpaque(3200));
+}
+
 TEST(ChipSetGraphic, IdsOutsideTheTablesAreEmptyCells)
 {
     Chips c;
-    for (int32_t id : {3150, 3999, 4600, 4999, 5144, 9999, 10144, 19999, 20000, 65535}) {
+    for (int32_t id : {3750, 3999, 4600, 4999, 5144, 9999, 20000, 65535}) {
         c.Board.Clear();
         c.Graphic.DrawTile(c.Board, 0, 0, 16, 0, id, 0);
         for (int32_t y = 0; y < 16; ++y)
@@ -191,7 +218,7 @@ TEST(ChipSetGraphic, RowDrawsLikeItsTiles)
     s.FillRect(TRect{192, 16, 208, 24}, 0);    // half of lower tile 6 index 0
     c.Graphic.BuildTables();
     const uint16_t kinds[] = {0, 1049, 2750, 3000, 3149, 3150, 4046, 4599, 4600, 5000, 5006, 5143, 5144,
-                              9999, 10000, 10001, 10143, 10144, 20000, 65535, 17, 4321};
+                              9999, 10000, 10001, 10143, 10144, 20000, 65535, 17, 4321, 3749, 3750, 19999};
     std::vector<uint16_t> row(45);
     for (size_t i = 0; i < row.size(); ++i)
         row[i] = kinds[(i * 7 + i / 3) % std::size(kinds)];

@@ -347,4 +347,23 @@ TEST_F(SystemGraphicTest, LoadGraphicsFindsThePicturesAndRaisesForAMissingOne)
     GameFolder.clear();
 }
 
+TEST_F(SystemGraphicTest, LoadingWithoutAFrameNameKeepsTheEarlierFrame)
+{
+    GameFolder = Root + "/";
+    WritePng(GameFolder + "System/Skin.png", 160, 80, 5, {10, 20, 30, 0});
+    WritePng(GameFolder + "System2/Bars.png", 80, 96, 7, {1, 2, 3, 0});
+    WritePng(GameFolder + "Frame/Border.png", 320, 240, 3, {40, 0, 0, 0});
+    const auto overlayShows = [&] {
+        Board.Clear();
+        Graphic->DrawFrameOverlay();
+        return Board.ScanLine(239)[319] != 0;
+    };
+    EXPECT_FALSE(overlayShows()) << "no frame loaded yet";
+    Graphic->LoadGraphics("skin", "BARS", "Border");
+    EXPECT_TRUE(overlayShows());
+    Graphic->LoadGraphics("skin", "BARS", "");
+    EXPECT_TRUE(overlayShows()) << "the earlier frame sheet stays";
+    GameFolder.clear();
+}
+
 }  // namespace

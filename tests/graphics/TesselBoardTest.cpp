@@ -1,5 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
 #include "GraphicsTestUtil.h"
 #include "graphics/TesselBoard.h"
 #include "graphics/TesselSheet.h"
@@ -243,16 +247,6 @@ TEST_F(BoardTest, RotateDraw)
     board.RotateDraw(20, 15, sheet, {0, 0, 16, 8}, 8, 4, 0, 1.0);
     EXPECT_TRUE(std::equal(plain.Bits(), plain.Bits() + 40 * 30, board.Bits())) << "angle 0 is a plain draw";
 
-    // A quarter turn clockwise about (20, 15): the box is columns 16..23, rows 7..22, and
-    // board (X, Y) takes source (Y - 7, 24 - X); source row 0 would fall on column 24,
-    // just outside the box, and column 16 stays empty (its source row is 8).
-    SetUp();
-    board.RotateDraw(20, 15, sheet, {0, 0, 16, 8}, 8, 4, 64, 1.0);
-    for (int y = 7; y < 23; ++y)
-        for (int x = 17; x < 24; ++x)
-            ASSERT_EQ(At(x, y), 1 + (y - 7) + 16 * (24 - x)) << x << "," << y;
-    EXPECT_EQ(DrawnCount(), 7 * 16);
-
     SetUp();
     board.RotateDraw(20, 15, sheet, {0, 0, 16, 8}, 8, 4, 10, 0.0);
     board.RotateDraw(20, 15, sheet, {0, 0, 16, 8}, 8, 4, 10, -2.0);
@@ -265,6 +259,54 @@ TEST_F(BoardTest, RotateDraw)
     board.ZoomDraw(0, 0, sheet, {0, 0, 16, 8}, 8, 4, 1e300);
     board.ZoomDraw(0, 0, sheet, {0, 0, 16, 8}, 8, 4, -1e300);
     board.WaveDraw(0, 0, sheet, {0, 0, 16, 8}, 8, 4, 2000000000, 1, 7, 1e300);
+}
+
+// The rotation as its formula states it, with sin and cos of angle x pi / 128 as the
+// library computes them: the board index drawn at each pixel, -1 where nothing is.
+std::vector<int> RotatedByTheFormula(const TTesselSheet& sheet, int w, int h, int cx, int cy, const TRect& src,
+                                     int halfW, int halfH, int angle, double zoom)
+{
+    const double s = std::sin(angle * M_PI / 128), c = std::cos(angle * M_PI / 128);
+    const double sw = src.Width(), sh = src.Height();
+    const auto tr = [](double v) { return static_cast<int>(std::trunc(v)); };
+    const int x0 = tr(cx - zoom * (halfW * c - halfH * s)), y0 = tr(cy - zoom * (halfW * s + halfH * c));
+    const int x1 = tr(zoom * sw * c + x0), y1 = tr(zoom * sw * s + y0);
+    const int x2 = tr(x0 - zoom * sh * s), y2 = tr(zoom * sh * c + y0);
+    const int x3 = tr(zoom * sw * c + x2), y3 = tr(zoom * sw * s + y2);
+    const int left = std::max(0, std::min({x0, x1, x2, x3})), top = std::max(0, std::min({y0, y1, y2, y3}));
+    const int right = std::min(w, std::max({x0, x1, x2, x3})), bottom = std::min(h, std::max({y0, y1, y2, y3}));
+    const uint32_t du = static_cast<uint32_t>(tr(c * 65536 / zoom)), dv = static_cast<uint32_t>(tr(-s * 65536 / zoom));
+    std::vector<int> out(static_cast<size_t>(w * h), -1);
+    for (int y = top; y < bottom; ++y) {
+        uint32_t u = static_cast<uint32_t>(tr((((left - cx) * c + (y - cy) * s) / zoom + halfW + src.Left) * 65536));
+        uint32_t v = static_cast<uint32_t>(tr(((-(left - cx) * s + (y - cy) * c) / zoom + halfH + src.Top) * 65536));
+        for (int x = left; x < right; ++x, u += du, v += dv) {
+            const int px = static_cast<uint16_t>(u >> 16), py = static_cast<uint16_t>(v >> 16);
+            if (px >= src.Left && px < src.Right && py >= src.Top && py < src.Bottom)
+                out[static_cast<size_t>(x + w * y)] = sheet.ScanLine(py)[px];
+        }
+    }
+    return out;
+}
+
+TEST_F(BoardTest, RotateDrawSamplesThePixelsOfTheFormula)
+{
+    // A 16x16 picture turned about (20, 15) at every eighth of a turn, at three zooms.
+    TTesselSheet square;
+    testutil::FillSheet(square, 16, 16, [](int x, int y) { return 1 + (x + 16 * y) % 255; });
+    for (const double zoom : {1.0, 0.5, 1.5}) {
+        for (int angle = 0; angle < 256; angle += 32) {
+            SetUp();
+            board.RotateDraw(20, 15, square, {0, 0, 16, 16}, 8, 8, static_cast<uint8_t>(angle), zoom);
+            const std::vector<int> expected =
+                RotatedByTheFormula(square, 40, 30, 20, 15, {0, 0, 16, 16}, 8, 8, angle, zoom);
+            int differ = 0;
+            for (int y = 0; y < 30; ++y)
+                for (int x = 0; x < 40; ++x)
+                    differ += At(x, y) != expected[static_cast<size_t>(x + 40 * y)];
+            EXPECT_EQ(differ, 0) << "angle " << angle << " zoom " << zoom;
+        }
+    }
 }
 
 TEST_F(BoardTest, WaveDraw)

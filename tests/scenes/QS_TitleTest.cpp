@@ -1,5 +1,7 @@
 #include "scenes/QS_Title.h"
 
+#include <functional>
+
 #include <gtest/gtest.h>
 
 #include <vector>
@@ -256,6 +258,35 @@ TEST_F(TitleTest, TitlePictureOnlyWithTheTitleScreen)
         title.Draw();
         // Over the black of no system graphic.
         EXPECT_EQ(GameDraw->Board->Bits()[0] != 0, show);
+    }
+}
+
+// A damaged title or game-over picture raises the loader's error; a scene without a
+// picture name shows none.
+TEST_F(TitleTest, DamagedTitleAndGameOverPicturesRaise)
+{
+    const struct {
+        const char* file;
+        std::function<void()> setup;
+    } cases[] = {
+        {"Title/Dawn.png", [] { TQenTitleScene().Setup(); }},
+        {"GameOver/Dawn.png", [] { TQenGameOverScene().Setup(); }},
+    };
+    for (const auto& c : cases) {
+        DbSystem->TitleName = DbSystem->GameOverName = "";
+        EXPECT_NO_THROW(c.setup()) << c.file;
+        DbSystem->TitleName = DbSystem->GameOverName = "Dawn";
+        WritePicture(c.file, 7);
+        std::vector<uint8_t> bytes = platform::ReadWholeFile(GameFolder + c.file);
+        bytes[11] = 0x20;  // an IHDR longer than 13 bytes
+        platform::WriteWholeFile(GameFolder + c.file, bytes);
+        try {
+            c.setup();
+            ADD_FAILURE() << c.file << " loaded";
+        } catch (const std::exception& e) {
+            EXPECT_STREQ(e.what(), "Image PNG invalide") << c.file;
+        }
+        std::filesystem::remove(GameFolder + c.file);
     }
 }
 

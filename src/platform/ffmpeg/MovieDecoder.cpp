@@ -39,7 +39,7 @@ public:
     void Open(const std::string& path)
     {
         av_log_set_level(AV_LOG_ERROR);
-        std::string real = ResolveCase(path);
+        std::string real = ResolveRegularFile(path);  // a FIFO or device would block the player
         if (real.empty() || avformat_open_input(&Format, real.c_str(), nullptr, nullptr) < 0)
             throw Exception("VFW_E_NOT_FOUND");
         if (avformat_find_stream_info(Format, nullptr) < 0)

@@ -267,8 +267,8 @@ public:
     void Show(const std::string& caption, const std::string& text, TMessageIcon icon) override
     {
         const Uint32 flags = icon == TMessageIcon::Error ? SDL_MESSAGEBOX_ERROR : SDL_MESSAGEBOX_INFORMATION;
-        if (SDL_ShowSimpleMessageBox(flags, caption.c_str(), text.c_str(), nullptr) != 0)
-            std::fprintf(stderr, "%s: %s\n", caption.c_str(), text.c_str());
+        // The text is on standard error already (TApplication::ShowError).
+        SDL_ShowSimpleMessageBox(flags, caption.c_str(), text.c_str(), nullptr);
     }
 };
 
