@@ -144,6 +144,9 @@ void TQengCharacter::LoadFromStream(TMemoryStream& stream)
     Pattern &= 3;
     Transparency = std::clamp(Transparency, 0, 7);
     Remaining = std::clamp(Remaining, 0, CellUnits);
+    // A route position before the start goes back to the route's first command.
+    if (CustomRouteIndex < 0)
+        CustomRouteIndex = 0;
     // Far beyond any map, so that pixel and scroll arithmetic cannot overflow.
     for (int32_t* cell : {&X, &Y, &JumpOriginX, &JumpOriginY})
         *cell = std::clamp(*cell, -MaxCell, MaxCell);
@@ -395,15 +398,13 @@ void TQengCharacter::Step(int32_t direction)
 
 void TQengCharacter::Jump(int32_t x, int32_t y)
 {
-    const uint8_t before = Direction;
+    // The own cell turns the direction down; only a jump elsewhere turns the facing.
     FaceTowards(x, y);
     if (x != X || y != Y) {
         if (!FacingLocked)
             Facing = Direction;
         if (!CanMove(NoLeaveTest, 0, x, y))
             return;
-    } else {
-        Direction = before;
     }
     const int32_t wx = GameMap ? GameMap->WrapX(x) : x;
     const int32_t wy = GameMap ? GameMap->WrapY(y) : y;
@@ -449,8 +450,12 @@ int32_t TQengCharacter::GetScreenX() const
     }
     if (GameMap && GameMap->IsHorzLoop()) {
         const int32_t span = 16 * GameMap->GetWidth();
-        if (span > 0)
-            result = ((result + 8) % span + span) % span - 8;
+        // By whole map widths into [-8, span + 8): a sprite half past either edge stays
+        // where it is.
+        if (span > 0 && result < -8)
+            result += (-8 - result + span - 1) / span * span;
+        else if (span > 0 && result >= span + 8)
+            result -= ((result - span - 8) / span + 1) * span;
     }
     return result;
 }

@@ -51,6 +51,8 @@ void TQengEventItem::LoadFromStream(TMemoryStream& stream)
     // The base load clears first, which chooses the page by the present conditions; the
     // saved state then stands over it and the page stays unless the conditions changed.
     TQengCharacter::LoadFromStream(stream);
+    if (OwnRouteIndex < 0)
+        OwnRouteIndex = 0;
     BindDatabaseEvent();
     SelectPage();
 }

@@ -319,7 +319,8 @@ int32_t TQengMap::GetChipSetId() const
 
 void TQengMap::TakeChipSet()
 {
-    ChipSet = DbChipSet ? DbChipSet->FindItem(GetChipSetId()) : nullptr;
+    // A chip set the database lacks raises its lookup error rather than block every cell.
+    ChipSet = DbChipSet ? DbChipSet->GetItemByID(GetChipSetId()) : nullptr;
 }
 
 void TQengMap::SetChipSet(int32_t id)

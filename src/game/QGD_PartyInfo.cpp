@@ -24,6 +24,12 @@ constexpr int32_t MaxGold = 999999;
 // A default that no value matches, so that the chunk is always written.
 constexpr int32_t Always = 2147483647;
 
+// Gold stays within 0..999999 whatever the sign of the amount.
+int32_t ClampGold(int64_t gold)
+{
+    return static_cast<int32_t>(std::clamp<int64_t>(gold, 0, MaxGold));
+}
+
 void FitBytes(THeapBlock& block, int32_t count)
 {
     block.resize(static_cast<size_t>(count));
@@ -135,6 +141,7 @@ void TQengPartyInfo::LoadFromStream(TMemoryStream& stream)
     FitWords(ItemIds, ItemCount);
     FitBytes(ItemCounts, ItemCount);
     FitBytes(ItemUses, ItemCount);
+    Gold = ClampGold(Gold);
     for (int32_t position = 0; position < MaxMembers; ++position)
         LoadMemberFace(position);
     PartyLink().RefreshGraphic();
@@ -166,6 +173,9 @@ void TQengPartyInfo::AddMember(int32_t actorId)
 {
     if (MemberCount >= MaxMembers || HasMember(actorId) || actorId < 1 || actorId > 0xFFFF)
         return;
+    // An actor the game lacks raises its lookup error before the party changes.
+    if (GamePlayer)
+        GamePlayer->GetActor(actorId);
     FitWords(Members, MemberCount);
     InsertWord(Members, MemberCount, actorId);
     ++MemberCount;
@@ -248,7 +258,7 @@ void TQengPartyInfo::AddItem(int32_t id, int32_t n)
     const int32_t at = FindItemIndex(id);
     if (at >= 0) {
         uint8_t& count = ItemCounts[static_cast<size_t>(at)];
-        count = static_cast<uint8_t>(std::min(99, count + n));
+        count = static_cast<uint8_t>(std::min<int64_t>(99, int64_t{count} + n));
         return;
     }
     int32_t index = 0;
@@ -344,12 +354,12 @@ bool TQengPartyInfo::CanUseItemNow(int32_t id) const
 
 void TQengPartyInfo::GainGold(int32_t n)
 {
-    Gold = static_cast<int32_t>(std::clamp<int64_t>(static_cast<int64_t>(Gold) + n, INT32_MIN, MaxGold));
+    Gold = ClampGold(int64_t{Gold} + n);
 }
 
 void TQengPartyInfo::LoseGold(int32_t n)
 {
-    Gold = static_cast<int32_t>(std::clamp<int64_t>(static_cast<int64_t>(Gold) - n, 0, INT32_MAX));
+    Gold = ClampGold(int64_t{Gold} - n);
 }
 
 // Timers.

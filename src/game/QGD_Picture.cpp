@@ -1,7 +1,6 @@
 #include "game/QGD_Picture.h"
 
 #include <algorithm>
-#include <cassert>
 #include <cmath>
 
 #include "data/Folders.h"
@@ -294,8 +293,11 @@ void TQengPicture::Reset()
 
 TQengPictureItem& TQengPicture::GetPicture(int32_t id) const
 {
-    assert(id >= 1 && id <= PictureCount);
-    return *FindItem(id);
+    // Ids come from scripts and saves: one outside 1..50 is refused in every build.
+    TQengPictureItem* picture = id >= 1 && id <= PictureCount ? FindItem(id) : nullptr;
+    if (!picture)
+        throw EListError(id);
+    return *picture;
 }
 
 void TQengPicture::UpdateAll()

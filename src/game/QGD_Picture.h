@@ -60,7 +60,7 @@ public:
 
     TQengPicture();
     void Reset();
-    // id in 1..50.
+    // id in 1..50; any other raises EListError.
     TQengPictureItem& GetPicture(int32_t id) const;
     void UpdateAll();
     void DrawAll(TTesselBoard& board);

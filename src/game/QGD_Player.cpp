@@ -763,7 +763,8 @@ void TQengPlayerItem::ChangeJob(int32_t jobId, int32_t levelMode, int32_t skillM
     DefenseBonus = bonus[3];
     SpiritBonus = bonus[4];
     AgilityBonus = bonus[5];
-    Hp = std::clamp(oldHp, 1, GetMaxHp());
+    // A dead actor stays at 0 HP; only a living one at 0 is brought to 1.
+    Hp = std::clamp(oldHp, HasCondition(1) ? 0 : 1, GetMaxHp());
     Sp = std::clamp(oldSp, 0, GetMaxSp());
     ClassChanging = false;
 }

@@ -206,8 +206,11 @@ bool PageMatches(const TQenBattleEventTrigger& t, const TQengUnitItem* battler)
             return false;
     }
     if (f & T::trgEnemyHP) {
+        // Without a battler the page never starts, whatever enemy it names.
+        if (!battler)
+            return false;
         const TQengMonsterItem* enemy = BattleMonsters ? BattleMonsters->GetMonster(v[T::EnemyHPIndex]) : nullptr;
-        if (!battler || !enemy || !HpPercentWithin(*enemy, v[T::EnemyHPMin], v[T::EnemyHPMax]))
+        if (!enemy || !HpPercentWithin(*enemy, v[T::EnemyHPMin], v[T::EnemyHPMax]))
             return false;
     }
     if (f & T::trgHeroHP) {

@@ -140,7 +140,8 @@ void TQengBaseScripter::DescribeField(int32_t id, TCatalogVarData& field, bool r
     case 13: field.SetBoolean(&MovementWait, false); break;
     case 21: field.SetBoolean(&KeyInputWait, false); break;
     case 22:
-        // A boolean chunk over the variable id: only its low byte is stored.
+        // A boolean chunk over the variable id: only its low byte is stored (read by old
+        // players); chunk 29 holds the whole id.
         if (reading)
             field.SetFixed(&KeyVariableLow, 1);
         else {
@@ -156,6 +157,12 @@ void TQengBaseScripter::DescribeField(int32_t id, TCatalogVarData& field, bool r
     case 26: field.SetBoolean(&DigitMask, false); break;
     case 27: field.SetBoolean(&OperatorMask, false); break;
     case 28: field.SetBoolean(&ShiftMask, false); break;
+    case 29:
+        // The whole key variable id; preferred over the low byte of chunk 22 when present.
+        field.SetInteger(&KeyVariable, 0);
+        if (reading)
+            KeyVariableWholeRead = true;
+        break;
     case 31: field.SetInteger(&WaitCounter, 0); break;
     case 32: field.SetInteger(&TimeVariable, 0); break;
     case 35: field.SetBoolean(&DownMask, false); break;
@@ -174,6 +181,7 @@ void TQengBaseScripter::Clear()
     MessageWait = EndOnEscape = MovementWait = KeyInputWait = false;
     KeyVariable = 0;
     KeyVariableLow = 0;
+    KeyVariableWholeRead = false;
     DirectionMask = DecisionMask = CancelMask = false;
     WaitCounter = 0;
     AnyKeyWait = MeasureTime = false;
@@ -193,7 +201,9 @@ void TQengBaseScripter::LoadFromStream(TMemoryStream& stream)
         return;
     }
     TCatalogBaseItem::LoadFromStream(stream);
-    KeyVariable = KeyVariableLow;
+    // Older saves hold only the low byte.
+    if (!KeyVariableWholeRead)
+        KeyVariable = KeyVariableLow;
 }
 
 void TQengBaseScripter::SaveToStream(TMemoryStream& stream) const

@@ -171,6 +171,8 @@ protected:
 private:
     // The key variable's low byte, as its chunk stores it.
     uint8_t KeyVariableLow = 0;
+    // Set while loading when the save holds the whole id (chunk 29).
+    bool KeyVariableWholeRead = false;
 };
 
 // The map interpreter.

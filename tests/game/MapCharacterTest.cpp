@@ -59,6 +59,20 @@ TEST_F(MapCharacterTest, ScreenPositionFollowsTheStepAndTheJumpArc)
     EXPECT_EQ(Party->Remaining, 128);
     EXPECT_EQ(Party->GetJumpHeight(), 16);
     EXPECT_EQ(Party->GetScreenX(), (128 * 5 + 128 * 3) / 16 + 8);
+    FramesToArrive(*Party);
+
+    // A horizontally looping map 30 cells (480 pixels) wide: x lies in [-8, 488).
+    Resize(30, 8, 2);
+    struct Case {
+        int32_t column, scrollPixels, x;
+    };
+    for (const Case c : {Case{29, 0, 472}, Case{0, 0, 8}, Case{0, 16, -8}, Case{0, 17, 471}, Case{29, -15, 487},
+                         Case{29, -16, 8}, Case{29, -495, 487}, Case{0, 320, 168}, Case{0, 1000, 448}}) {
+        Party->SetPosition(1, c.column, 3);
+        Map->ScrollX = c.scrollPixels * 16;
+        EXPECT_EQ(Party->GetScreenX(), c.x) << c.column << " scrolled " << c.scrollPixels;
+    }
+    Map->ScrollX = 0;
 }
 
 TEST_F(MapCharacterTest, RouteWaitsFollowTheFrequency)
@@ -122,6 +136,14 @@ TEST_F(MapCharacterTest, JumpBlocks)
     Frame();
     EXPECT_TRUE(Party->Jumping);
     EXPECT_EQ(Party->X, 4);
+    FramesToArrive(*Party);
+
+    // A jump onto the own cell always starts; the direction turns down, the facing stays.
+    Party->Facing = Party->Direction = dirLeft;
+    Party->Jump(4, 2);
+    EXPECT_TRUE(Party->Jumping);
+    EXPECT_EQ(Party->Direction, dirDown);
+    EXPECT_EQ(Party->Facing, dirLeft);
     FramesToArrive(*Party);
 
     // A blocked landing without skip goes back to the start of the block.
@@ -278,6 +300,8 @@ TEST_F(MapCharacterTest, ChunksRoundTrip)
 
     // Damaged values come back inside their tables.
     TTestWalker damaged(0);
+    GiveRoute(damaged, {12});
+    damaged.CustomRouteIndex = -5;
     damaged.Speed = 99;
     damaged.Frequency = -3;
     damaged.Direction = 200;
@@ -288,6 +312,11 @@ TEST_F(MapCharacterTest, ChunksRoundTrip)
     EXPECT_EQ(copy.Speed, 6);
     EXPECT_EQ(copy.Frequency, 1);
     EXPECT_LT(copy.Direction, 8);
+    EXPECT_EQ(copy.CustomRouteIndex, 0);
+    copy.SetPosition(1, 2, 2);
+    copy.WaitCounter = copy.WaitThreshold;
+    copy.Update();  // the route runs from its start
+    EXPECT_EQ(copy.Facing, dirUp);
 }
 
 }  // namespace

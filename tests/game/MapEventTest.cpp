@@ -167,6 +167,20 @@ TEST_F(MapEventTest, OwnRouteAndSwitchCommands)
     EXPECT_EQ(ev.CurrentPageId(), 2) << "the switch command changed the page";
     EXPECT_EQ(ev.OwnRouteIndex, 0);
     EXPECT_EQ(ev.X, 2);
+
+    // A damaged save's route position before the start runs the route from its start.
+    GameSystem->SetSwitch(2, 0);
+    ev.SelectPage();
+    ASSERT_EQ(ev.CurrentPageId(), 1);
+    ev.OwnRouteIndex = -4;
+    TMemoryStream stream;
+    ev.SaveToStream(stream);
+    stream.SetPosition(0);
+    ev.LoadFromStream(stream);
+    EXPECT_EQ(ev.OwnRouteIndex, 0);
+    for (int i = 0; i < 20 && ev.X == 2; ++i)
+        Frame();
+    EXPECT_EQ(ev.X, 3);
 }
 
 TEST_F(MapEventTest, ListLookupsAndSavedList)

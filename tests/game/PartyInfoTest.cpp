@@ -57,6 +57,9 @@ TEST_F(PartyInfoTest, StartingPartyAndMembers)
     EXPECT_EQ(GamePartyInfo->GetMember(0), GamePlayer->GetActor(2));
     EXPECT_EQ(GamePartyInfo->GetMember(3), nullptr);
     EXPECT_EQ(GamePartyInfo->GetMember(-1), nullptr);
+    // An actor the database lacks raises and leaves the party as it was.
+    EXPECT_THROW(GamePartyInfo->AddMember(7), Exception);
+    EXPECT_EQ(MemberIds(), (std::vector<int32_t>{2, 3, 4}));
 }
 
 TEST_F(PartyInfoTest, InventoryCountsAndOrder)
@@ -80,11 +83,36 @@ TEST_F(PartyInfoTest, InventoryCountsAndOrder)
     EXPECT_TRUE(GamePartyInfo->HasItem(6));
     EXPECT_FALSE(GamePartyInfo->HasItem(5));
 
-    GamePartyInfo->GainGold(999990);
-    GamePartyInfo->GainGold(20);
-    EXPECT_EQ(GamePartyInfo->Gold, 999999);
-    GamePartyInfo->LoseGold(1000000);
-    EXPECT_EQ(GamePartyInfo->Gold, 0);
+}
+
+TEST_F(PartyInfoTest, CountsAndGoldStayInRange)
+{
+    // A huge amount saturates: the entry holds 99, never an overflowed count.
+    GamePartyInfo->AddItem(3, 1);
+    GamePartyInfo->AddItem(3, INT32_MAX);
+    GamePartyInfo->AddItem(4, INT32_MAX);
+    EXPECT_EQ(Inventory(), (std::vector<int32_t>{3, 99, 4, 99}));
+
+    struct Case {
+        int32_t start;
+        bool gain;
+        int32_t amount;
+        int32_t expected;
+    };
+    const Case cases[] = {
+        {999990, true, 20, 999999},       {0, true, -500, 0},
+        {10, true, INT32_MIN, 0},         {999999, false, -500, 999999},
+        {0, false, INT32_MIN, 999999},    {5, false, 1000000, 0},
+        {100, false, 30, 70},             {100, true, -30, 70},
+    };
+    for (const Case& c : cases) {
+        GamePartyInfo->Gold = c.start;
+        if (c.gain)
+            GamePartyInfo->GainGold(c.amount);
+        else
+            GamePartyInfo->LoseGold(c.amount);
+        EXPECT_EQ(GamePartyInfo->Gold, c.expected) << c.start << (c.gain ? " + " : " - ") << c.amount;
+    }
 }
 
 TEST_F(PartyInfoTest, LimitedUsesSpendOneItem)

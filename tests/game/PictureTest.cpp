@@ -203,6 +203,9 @@ TEST_F(PictureTest, SavedPicturesOfOtherIdsAreDropped)
     EXPECT_EQ(pictures.GetItem(0)->ID, 1);
     EXPECT_DOUBLE_EQ(pictures.GetPicture(1).X, 8);
     EXPECT_DOUBLE_EQ(pictures.GetPicture(50).X, 0);
+    // An id outside 1..50 is refused, never answered with a missing picture.
+    for (int32_t id : {0, 51, -1, INT32_MIN, INT32_MAX})
+        EXPECT_THROW(pictures.GetPicture(id), EListError) << id;
 }
 
 TEST_F(PictureTest, MissingPictureFileRaises)

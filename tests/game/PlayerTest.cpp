@@ -394,6 +394,12 @@ TEST_F(PlayerTest, ClassChange)
     hero.ChangeJob(1, 0, 1, 2, false);
     EXPECT_EQ(hero.GetAttack(), 11);
     EXPECT_EQ(hero.Hp, 1);
+    // A dead actor stays dead.
+    hero.AddCondition(1);
+    ASSERT_EQ(hero.Hp, 0);
+    hero.ChangeJob(0, 0, 0, 0, false);
+    EXPECT_EQ(hero.Hp, 0);
+    EXPECT_TRUE(hero.HasCondition(1));
 }
 
 TEST_F(PlayerTest, BattleCommandEdits)

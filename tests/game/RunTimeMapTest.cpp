@@ -132,6 +132,23 @@ TEST_F(RunTimeMapTest, SubstitutionsAndOverrides)
     EXPECT_EQ(GamePanorama->Width, 0);
 }
 
+TEST_F(RunTimeMapTest, MissingChipSetRaisesItsLookupError)
+{
+    const std::string message = "Un script d'évènement fait référence à un chipset qui n'existe pas.";
+    try {
+        Map->SetChipSet(9);
+        ADD_FAILURE() << "chip set 9 taken";
+    } catch (const Exception& e) {
+        EXPECT_EQ(e.what(), message);
+    }
+    Map->SetChipSet(0);
+    File->ChipSet = 9;
+    EXPECT_THROW(Map->TakeChipSet(), Exception);
+    File->ChipSet = 1;
+    Map->TakeChipSet();
+    EXPECT_TRUE(Map->IsPassable(1, 1, 0, 0));
+}
+
 TEST_F(RunTimeMapTest, ChunksRoundTrip)
 {
     AddFileEvent(2, 1, 1);
@@ -139,6 +156,7 @@ TEST_F(RunTimeMapTest, ChunksRoundTrip)
     Map->Events->FindById(2)->SetPosition(1, 5, 6);
     Map->ScrollX = 300;
     Map->SetEncounterSteps(40);
+    DbChipSet->GetOrAddItem(3);
     Map->ChipSetOverride = 3;
     Map->ReplaceTile(1, 4, 8);
     Map->PanoramaNameOverride = "Sea";
@@ -155,6 +173,7 @@ TEST_F(RunTimeMapTest, ChunksRoundTrip)
     EXPECT_EQ(copy.Events->FindById(2)->X, 5);
     EXPECT_EQ(copy.UpperSubstitution[4], 8);
     EXPECT_EQ(copy.GetEncounterSteps(), 40);
+    EXPECT_EQ(copy.ChipSet, DbChipSet->FindItem(3));
 
     // A cut save is a read error, not a crash.
     std::vector<uint8_t> cut(stream.Vector().begin(), stream.Vector().begin() + stream.Size() / 2);

@@ -462,7 +462,7 @@ TEST_F(ScripterTest, SaveAndLoadKeepsFramesAndWaits)
     EXPECT_EQ(t.TopFrame()->Commands.Count(), 3);
     EXPECT_EQ(t.TopFrame()->Branch(1), 1);
     EXPECT_EQ(t.WaitCounter, 12);
-    EXPECT_EQ(t.KeyVariable, 300 & 0xFF);  // stored as one byte
+    EXPECT_EQ(t.KeyVariable, 300);
     EXPECT_TRUE(t.DecisionMask);
 
     // Saved under another state of the map, the scripts are dropped.
@@ -471,6 +471,29 @@ TEST_F(ScripterTest, SaveAndLoadKeepsFramesAndWaits)
     t.LoadFromStream(stream);
     EXPECT_FALSE(t.IsRunning());
     EXPECT_EQ(t.WaitCounter, 0);
+}
+
+TEST_F(ScripterTest, KeyVariableSurvivesASaveWhole)
+{
+    for (int32_t id : {44, 255, 256, 300, 70000}) {
+        TQengScripter s;
+        s.KeyVariable = id;
+        TMemoryStream stream;
+        s.SaveToStream(stream);
+        stream.SetPosition(0);
+        TQengScripter t;
+        t.LoadFromStream(stream);
+        EXPECT_EQ(t.KeyVariable, id) << id;
+    }
+    // A save with only the byte chunk keeps what it has: the low byte.
+    TMemoryStream old;
+    for (uint8_t b : {22, 1, 44, 0})
+        old.WriteByte(b);
+    old.SetPosition(0);
+    TQengScripter t;
+    t.KeyVariable = 9;
+    t.LoadFromStream(old);
+    EXPECT_EQ(t.KeyVariable, 44);
 }
 
 TEST_F(ScripterTest, BattlePagesStartByTheirConditions)
@@ -489,6 +512,9 @@ TEST_F(ScripterTest, BattlePagesStartByTheirConditions)
     turn.Values[T::PartyTurnA] = 2;
     turn.Values[T::PartyTurnB] = 1;
     page(4, T::trgHeroHP, 4).Values[T::HeroHPActor] = 1;
+    T& enemyHp = page(5, T::trgEnemyHP, 5);  // names an enemy the empty troop lacks
+    enemyHp.Values[T::EnemyHPIndex] = 3;
+    enemyHp.Values[T::EnemyHPMax] = 100;
 
     TQengBattleScripter s;
     auto start = [&](int32_t mode, const TQengUnitItem* battler) {
@@ -498,7 +524,7 @@ TEST_F(ScripterTest, BattlePagesStartByTheirConditions)
         }
         return Var(1);
     };
-    EXPECT_EQ(start(0, nullptr), 0);  // the hero-HP page wants a battler
+    EXPECT_EQ(start(0, nullptr), 0);  // the hero-HP and enemy-HP pages want a battler
     GamePartyInfo->CountTurn();
     EXPECT_EQ(start(2, nullptr), 0);  // mode 2 takes no turn page
     EXPECT_EQ(start(1, nullptr), 3);  // turn 1 of 1, 3, 5...
@@ -509,6 +535,7 @@ TEST_F(ScripterTest, BattlePagesStartByTheirConditions)
     GameSystem->SetSwitch(5, 1);
     EXPECT_EQ(start(0, nullptr), 2);
     EXPECT_EQ(start(0, GamePlayer->GetActor(1)), 4);
+    EXPECT_THROW(start(0, GamePlayer->GetActor(1)), Exception);  // with a battler the enemy is looked up
     EXPECT_THROW(s.StartMatchingPage(2, 0, nullptr), Exception);
 }
 
