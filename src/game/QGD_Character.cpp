@@ -747,20 +747,20 @@ void TQengCharacter::Draw(TTesselBoard& board)
         chips->SetTransparency(0);
         return;
     }
-    DrawAt(board, x, y);
+    DrawSprite(board, x, y);
     const int32_t w = GameMap->GetWidth();
     const int32_t h = GameMap->GetHeight();
     // A small looping map shows the sprite again on the far side.
     if (GameMap->IsHorzLoop() && w <= 21) {
-        DrawAt(board, x + 16 * w, y);
+        DrawSprite(board, x + 16 * w, y);
         if (GameMap->IsVertLoop() && h <= 16)
-            DrawAt(board, x + 16 * w, y + 16 * h);
+            DrawSprite(board, x + 16 * w, y + 16 * h);
     }
     if (GameMap->IsVertLoop() && h <= 16)
-        DrawAt(board, x, y + 16 * h);
+        DrawSprite(board, x, y + 16 * h);
 }
 
-void TQengCharacter::DrawAt(TTesselBoard& board, int32_t x, int32_t y)
+void TQengCharacter::DrawSprite(TTesselBoard& board, int32_t x, int32_t y)
 {
     TQenCharSetGraphic* cache = GameMap->GetCharSetCache();
     if (!cache)
