@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "BattlerFixture.h"
+#include "ScriptLines.h"
 #include "data/QD_ChipSet.h"
 #include "data/QD_Event.h"
 #include "data/QD_Map.h"
@@ -24,27 +25,6 @@ namespace {
 // a conditional branch. A step skips them.
 constexpr int32_t Filler = 10;
 constexpr int32_t BranchEnd = 22011;
-
-// A script built line by line: code, indent, parameters (and a text).
-struct L {
-    int32_t Code;
-    int32_t Indent;
-    std::vector<int32_t> Params;
-    std::string Text = {};
-};
-
-TQenEventScriptList Script(std::initializer_list<L> lines)
-{
-    TQenEventScriptList list;
-    for (const L& l : lines) {
-        TQenEventScriptLine& line = list.AddLine(l.Code, l.Indent, l.Text);
-        line.SetParamCount(static_cast<int32_t>(l.Params.size()));
-        for (size_t i = 0; i < l.Params.size(); ++i)
-            line.SetParam(static_cast<int32_t>(i), l.Params[i]);
-    }
-    list.AddLine(0);
-    return list;
-}
 
 // Sets variable v to value (single target, set, constant).
 L SetVar(int32_t v, int32_t value, int32_t indent = 0)
