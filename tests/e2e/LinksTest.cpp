@@ -7,6 +7,8 @@
 
 #include "../support/GameFiles.h"
 #include "../support/NullPlatform.h"
+#include "audio/AudioMelisma.h"
+#include "audio/Melisma.h"
 #include "data/QD_ChipSet.h"
 #include "data/QD_DataBase.h"
 #include "data/QD_Event.h"
@@ -296,6 +298,27 @@ TEST_F(LinksTest, TheGoldWindowShowsThePartysGoldWithTheCurrencyWord)
     const auto withGold = draw(4321, "G");
     EXPECT_NE(withGold, draw(0, "G")) << "the amount is drawn";
     EXPECT_NE(withGold, draw(4321, "")) << "the currency word is drawn";
+}
+
+// A movie that cannot play ends the program through the error box like any other error,
+// with the wave output given back first.
+TEST_F(LinksTest, AMovieThatCannotPlayEndsTheProgramThroughTheErrorBox)
+{
+    TQenEventScriptList list;
+    TQenEventScriptLine& movie = list.AddLine(cmMovie, 0, "Missing");
+    movie.SetParamCount(5);
+    movie.SetParam(3, 320);
+    movie.SetParam(4, 240);
+    list.AddLine(0);
+    TQengScripter script;
+    script.Start(0, list);
+    GameDraw->OnMain = [&] { script.ExecuteNext(); };
+    platform::Services().Application->Run();
+    ASSERT_EQ(Boxes().Boxes.size(), 1u);
+    EXPECT_EQ(Boxes().Boxes[0].Text, "DirectShow Error(VFW_E_NOT_FOUND)");
+    EXPECT_EQ(Boxes().Boxes[0].Icon, platform::TMessageIcon::Error);
+    EXPECT_TRUE(platform::Services().Application->Terminated());
+    EXPECT_NE(MelismaInstance->Wave(), nullptr);
 }
 
 }  // namespace
