@@ -136,6 +136,9 @@ public:
     static constexpr int32_t MaxCell = 100000;
 
 protected:
+    // A character on the (wrapped) cell that this one collides with, each updated first so
+    // that one leaving this frame has left.
+    bool MeetsCharacterAt(int32_t x, int32_t y, bool blocking);
     // The sprite with its bottom centre at (x, y), with the flash, the screen's tone, the
     // transparency and the bush depth.
     void DrawSprite(TTesselBoard& board, int32_t x, int32_t y);

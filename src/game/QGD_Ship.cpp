@@ -148,17 +148,8 @@ bool TQengShip::CanMove(int32_t, int32_t, int32_t nx, int32_t ny)
         return true;
     nx = GameMap->WrapX(nx);
     ny = GameMap->WrapY(ny);
-    if (Kind != vkAirship) {
-        const int32_t n = GameMap->GetCharacterCount();
-        for (int32_t i = 0; i < n; ++i) {
-            TQengCharacter* other = GameMap->GetCharacter(i);
-            if (!other || other == this || other->X != nx || other->Y != ny)
-                continue;
-            other->Update();
-            if (other->X == nx && other->Y == ny && CollidesWith(*other, false))
-                return false;
-        }
-    }
+    if (Kind != vkAirship && MeetsCharacterAt(nx, ny, false))
+        return false;
     const TQenChipSetItem* chips = GameMap->ChipSet;
     if (!chips || !DbGround)
         return false;

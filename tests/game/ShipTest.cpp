@@ -109,28 +109,24 @@ TEST_F(ShipTest, CarriedVehicleStepsItsPatternAtThePartysPace)
     GiveRoute(*Party, {1, 1, 1, 1, 1, 1, 1, 1});
     GameShip->Pattern = 0;
     GameShip->WaitCounter = 30;  // it stood parked before the party boarded
-    std::vector<int32_t> changes;
-    for (int32_t frame = 1; frame <= 60; ++frame) {
-        Party->UpdatedThisFrame = false;
-        Party->Update();
-        const int32_t before = GameShip->Pattern;
-        GameShip->FollowParty(*Party);
-        if (GameShip->Pattern != before)
-            changes.push_back(frame);
-    }
-    EXPECT_EQ(changes, (std::vector<int32_t>{12, 24, 36, 48, 60}));
+    // The frames in which the carried ship changed its pattern.
+    const auto carry = [&](int32_t frames) {
+        std::vector<int32_t> changes;
+        for (int32_t frame = 1; frame <= frames; ++frame) {
+            Party->UpdatedThisFrame = false;
+            Party->Update();
+            const int32_t before = GameShip->Pattern;
+            GameShip->FollowParty(*Party);
+            if (GameShip->Pattern != before)
+                changes.push_back(frame);
+        }
+        return changes;
+    };
+    EXPECT_EQ(carry(60), (std::vector<int32_t>{12, 24, 36, 48, 60}));
     EXPECT_EQ(GameShip->X, Party->X);
     EXPECT_TRUE(GameShip->UpdatedThisFrame);
 
-    changes.clear();
-    for (int32_t frame = 1; frame <= 80; ++frame) {
-        Party->UpdatedThisFrame = false;
-        Party->Update();
-        const int32_t before = GameShip->Pattern;
-        GameShip->FollowParty(*Party);
-        if (GameShip->Pattern != before)
-            changes.push_back(frame);
-    }
+    const std::vector<int32_t> changes = carry(80);
     ASSERT_GE(changes.size(), 3u);
     EXPECT_EQ(changes[2] - changes[1], 16) << "standing: every 16 frames";
 
