@@ -8,10 +8,7 @@
 #include "data/QD_MapTree.h"
 #include "data/QD_System.h"
 #include "game/QGD_Map.h"
-#include "game/QGD_Screen.h"
-#include "graphics/GR_CharSet.h"
 #include "graphics/GR_System.h"
-#include "graphics/TesselSheet.h"
 
 TQengShip* GameBoat = nullptr;
 TQengShip* GameShip = nullptr;
