@@ -359,17 +359,24 @@ bool TQengCharacter::CanMove(int32_t x, int32_t y, int32_t nx, int32_t ny)
     }
     nx = GameMap->WrapX(nx);
     ny = GameMap->WrapY(ny);
+    if (MeetsCharacterAt(nx, ny, blocking))
+        return false;
+    const int32_t enter = x == NoLeaveTest ? 4 : DirectionBit(nx, ny, x, y);
+    return GameMap->IsPassable(nx, ny, enter, ID);
+}
+
+bool TQengCharacter::MeetsCharacterAt(int32_t x, int32_t y, bool blocking)
+{
     const int32_t n = GameMap->GetCharacterCount();
     for (int32_t i = 0; i < n; ++i) {
         TQengCharacter* other = GameMap->GetCharacter(i);
-        if (!other || other == this || other->X != nx || other->Y != ny)
+        if (!other || other == this || other->X != x || other->Y != y)
             continue;
         other->Update();
-        if (other->X == nx && other->Y == ny && CollidesWith(*other, blocking))
-            return false;
+        if (other->X == x && other->Y == y && CollidesWith(*other, blocking))
+            return true;
     }
-    const int32_t enter = x == NoLeaveTest ? 4 : DirectionBit(nx, ny, x, y);
-    return GameMap->IsPassable(nx, ny, enter, ID);
+    return false;
 }
 
 void TQengCharacter::Step(int32_t direction)
@@ -752,20 +759,20 @@ void TQengCharacter::Draw(TTesselBoard& board)
         chips->SetTransparency(0);
         return;
     }
-    DrawAt(board, x, y);
+    DrawSprite(board, x, y);
     const int32_t w = GameMap->GetWidth();
     const int32_t h = GameMap->GetHeight();
     // A small looping map shows the sprite again on the far side.
     if (GameMap->IsHorzLoop() && w <= 21) {
-        DrawAt(board, x + 16 * w, y);
+        DrawSprite(board, x + 16 * w, y);
         if (GameMap->IsVertLoop() && h <= 16)
-            DrawAt(board, x + 16 * w, y + 16 * h);
+            DrawSprite(board, x + 16 * w, y + 16 * h);
     }
     if (GameMap->IsVertLoop() && h <= 16)
-        DrawAt(board, x, y + 16 * h);
+        DrawSprite(board, x, y + 16 * h);
 }
 
-void TQengCharacter::DrawAt(TTesselBoard& board, int32_t x, int32_t y)
+void TQengCharacter::DrawSprite(TTesselBoard& board, int32_t x, int32_t y)
 {
     TQenCharSetGraphic* cache = GameMap->GetCharSetCache();
     if (!cache)

@@ -135,8 +135,15 @@ public:
     // Saved cells are kept within this distance of the origin.
     static constexpr int32_t MaxCell = 100000;
 
+protected:
+    // A character on the (wrapped) cell that this one collides with, each updated first so
+    // that one leaving this frame has left.
+    bool MeetsCharacterAt(int32_t x, int32_t y, bool blocking);
+    // The sprite with its bottom centre at (x, y), with the flash, the screen's tone, the
+    // transparency and the bush depth.
+    void DrawSprite(TTesselBoard& board, int32_t x, int32_t y);
+
 private:
-    void DrawAt(TTesselBoard& board, int32_t x, int32_t y);
     bool RunRouteCommand(const TQenMoveRoute& route, int32_t& index, bool custom);
 };
 

@@ -85,6 +85,9 @@ public:
     // the map loaded and the screen shown again.
     virtual void RequestTransfer(int32_t mapId, int32_t x, int32_t y, int32_t direction) = 0;
     virtual void PerformTransfer() = 0;
+    // The field scene's screen erased or shown again with a transition (0..20).
+    virtual void EraseScreen(int32_t type) = 0;
+    virtual void ShowScreen(int32_t type) = 0;
 };
 
 // The party character and the vehicles.
@@ -182,6 +185,8 @@ public:
     void CheckGameOver() override { throw ENotBuilt(Name); }
     void RequestTransfer(int32_t, int32_t, int32_t, int32_t) override { throw ENotBuilt(Name); }
     void PerformTransfer() override { throw ENotBuilt(Name); }
+    void EraseScreen(int32_t) override { throw ENotBuilt(Name); }
+    void ShowScreen(int32_t) override { throw ENotBuilt(Name); }
     static constexpr char Name[] = "The field scene";
 };
 

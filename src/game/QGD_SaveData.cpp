@@ -19,6 +19,7 @@
 #include "game/QGD_Screen.h"
 #include "game/QGD_PartyInfo.h"
 #include "game/QGD_Player.h"
+#include "game/QGD_Ship.h"
 
 TQengSaveData* GameSaveData = nullptr;
 
@@ -28,7 +29,15 @@ TQengSaveData::TQengSaveData()
     GameSystem = System.get();
     SystemGraphic = &System->Graphic;
     GameTeleport = Teleport.get();
-    // The actors first: the party's faces come from them.
+    // The vehicles after the party, then the actors.
+    Boat = std::make_unique<TQengShip>(TQengShip::vkBoat);
+    Ship = std::make_unique<TQengShip>(TQengShip::vkShip);
+    Airship = std::make_unique<TQengShip>(TQengShip::vkAirship);
+    GameBoat = Boat.get();
+    GameShip = Ship.get();
+    GameAirship = Airship.get();
+    MapVehicles = {GameBoat, GameShip, GameAirship};
+    // The actors before the party info: the party's faces come from them.
     Player = std::make_unique<TQengPlayer>();
     GamePlayer = Player.get();
     PartyInfo = std::make_unique<TQengPartyInfo>();
@@ -66,6 +75,8 @@ TQengSaveData::~TQengSaveData()
     BattleMonsters = nullptr;
     GamePartyInfo = nullptr;
     GamePlayer = nullptr;
+    MapVehicles = {};
+    GameBoat = GameShip = GameAirship = nullptr;
     GameSystem = nullptr;
 }
 
@@ -75,6 +86,9 @@ void TQengSaveData::Reset()
     System->Clear();
     Screen->Clear();
     Picture->Reset();
+    Boat->Clear();
+    Ship->Clear();
+    Airship->Clear();
     Player->Reset();
     PartyInfo->Clear();
     Teleport->Reset();

@@ -20,6 +20,7 @@ class TQengMap;
 class TQengScripter;
 class TQengBattleScripter;
 class TQengCommonEvent;
+class TQengShip;
 
 // The summary of a save slot that the title and the save/load scene show.
 class TQengSaveHeader : public TCatalogBaseItem {
@@ -67,6 +68,9 @@ public:
 private:
     std::unique_ptr<TQengSystem> System;
     std::unique_ptr<TQengTeleport> Teleport;
+    std::unique_ptr<TQengShip> Boat;
+    std::unique_ptr<TQengShip> Ship;
+    std::unique_ptr<TQengShip> Airship;
     std::unique_ptr<TQengPlayer> Player;
     std::unique_ptr<TQengPartyInfo> PartyInfo;
     std::unique_ptr<TQengMonster> Monsters;

@@ -167,6 +167,59 @@ protected:
     void CmdActorTitle(TQengScriptData& frame, const TQenEventScriptLine& line);
     void CmdActorCharset(TQengScriptData& frame, const TQenEventScriptLine& line);
     void CmdActorFace(TQengScriptData& frame, const TQenEventScriptLine& line);
+    // System settings, permissions, teleport and escape targets.
+    void CmdVehicleGraphic(TQengScriptData& frame, const TQenEventScriptLine& line);
+    void CmdSystemMusic(TQengScriptData& frame, const TQenEventScriptLine& line);
+    void CmdSystemSounds(TQengScriptData& frame, const TQenEventScriptLine& line);
+    void CmdSystemGraphic(TQengScriptData& frame, const TQenEventScriptLine& line);
+    void CmdTransitions(TQengScriptData& frame, const TQenEventScriptLine& line);
+    void CmdTeleportTargets(TQengScriptData& frame, const TQenEventScriptLine& line);
+    void CmdTeleportPermission(TQengScriptData& frame, const TQenEventScriptLine& line);
+    void CmdEscapeTarget(TQengScriptData& frame, const TQenEventScriptLine& line);
+    void CmdEscapePermission(TQengScriptData& frame, const TQenEventScriptLine& line);
+    void CmdSavePermission(TQengScriptData& frame, const TQenEventScriptLine& line);
+    void CmdMenuPermission(TQengScriptData& frame, const TQenEventScriptLine& line);
+    // Placing the party, the vehicles and the events; what stands on a cell.
+    void CmdTransfer(TQengScriptData& frame, const TQenEventScriptLine& line);
+    void CmdStorePlace(TQengScriptData& frame, const TQenEventScriptLine& line);
+    void CmdTransferStored(TQengScriptData& frame, const TQenEventScriptLine& line);
+    void CmdVehiclePosition(TQengScriptData& frame, const TQenEventScriptLine& line);
+    void CmdEventPosition(TQengScriptData& frame, const TQenEventScriptLine& line);
+    void CmdSwapEvents(TQengScriptData& frame, const TQenEventScriptLine& line);
+    void CmdTerrainId(TQengScriptData& frame, const TQenEventScriptLine& line);
+    void CmdEventId(TQengScriptData& frame, const TQenEventScriptLine& line);
+    // The party's transfer: requested only from a parallel interpreter, else done now.
+    void Transfer(int32_t mapId, int32_t x, int32_t y, int32_t direction);
+    // Screen effects, map animations and the characters' flashes and routes.
+    void CmdEraseScreen(TQengScriptData& frame, const TQenEventScriptLine& line);
+    void CmdShowScreen(TQengScriptData& frame, const TQenEventScriptLine& line);
+    void CmdTint(TQengScriptData& frame, const TQenEventScriptLine& line);
+    void CmdFlash(TQengScriptData& frame, const TQenEventScriptLine& line);
+    void CmdShake(TQengScriptData& frame, const TQenEventScriptLine& line);
+    void CmdWeather(TQengScriptData& frame, const TQenEventScriptLine& line);
+    void CmdMapAnimation(TQengScriptData& frame, const TQenEventScriptLine& line);
+    void CmdHeroTransparency(TQengScriptData& frame, const TQenEventScriptLine& line);
+    void CmdFlashCharacter(TQengScriptData& frame, const TQenEventScriptLine& line);
+    void CmdMoveRoute(TQengScriptData& frame, const TQenEventScriptLine& line);
+    void CmdStopMovement(TQengScriptData& frame, const TQenEventScriptLine& line);
+    // A timed wait of Max(1, frames) when set.
+    void WaitIf(bool set, int32_t frames);
+    // Pictures.
+    void CmdShowPicture(TQengScriptData& frame, const TQenEventScriptLine& line);
+    void CmdMovePicture(TQengScriptData& frame, const TQenEventScriptLine& line);
+    void CmdErasePicture(TQengScriptData& frame, const TQenEventScriptLine& line);
+    // The map's chip set, panorama, encounter rate and tiles.
+    void CmdChipSet(TQengScriptData& frame, const TQenEventScriptLine& line);
+    void CmdPanorama(TQengScriptData& frame, const TQenEventScriptLine& line);
+    void CmdEncounterRate(TQengScriptData& frame, const TQenEventScriptLine& line);
+    void CmdReplaceTile(TQengScriptData& frame, const TQenEventScriptLine& line);
+    // Music, sounds and movies.
+    void CmdPlayMusic(TQengScriptData& frame, const TQenEventScriptLine& line);
+    void CmdFadeOutMusic(TQengScriptData& frame, const TQenEventScriptLine& line);
+    void CmdMemoriseMusic(TQengScriptData& frame, const TQenEventScriptLine& line);
+    void CmdPlayMemorisedMusic(TQengScriptData& frame, const TQenEventScriptLine& line);
+    void CmdPlaySound(TQengScriptData& frame, const TQenEventScriptLine& line);
+    void CmdMovie(TQengScriptData& frame, const TQenEventScriptLine& line);
 
 private:
     // The key variable's low byte, as its chunk stores it.

@@ -7,6 +7,8 @@
 
 #include "../support/GameFiles.h"
 #include "../support/NullPlatform.h"
+#include "audio/AudioMelisma.h"
+#include "audio/Melisma.h"
 #include "data/QD_ChipSet.h"
 #include "data/QD_DataBase.h"
 #include "data/QD_Event.h"
@@ -191,15 +193,11 @@ TEST_F(LinksTest, AfterFormShowOnlyThePartsNotBuiltAreMissing)
     EXPECT_EQ(scenes, (std::vector<std::string>{"The menu scene", "The battle scene", "The shop scene",
                           "The name entry scene", "The save/load scene", "The debug scene"}));
 
-    // Event commands: the system, map, screen, picture and audio commands, the
-    // scene-changing and battle commands, and the repeated strikes.
+    // Event commands: boarding and leaving a vehicle and the camera pan (the party
+    // character's), the scene-changing and battle commands, and the repeated strikes.
     EXPECT_EQ(UnbuiltCommandCodes(),
-        (std::vector<int32_t>{1005, 1006, 1007, 10650, 10660, 10670, 10680,
-            10690, 10710, 10720, 10730, 10740, 10810, 10820, 10830, 10840, 10850, 10860, 10870, 10910, 10920,
-            11010, 11020, 11030, 11040, 11050, 11060, 11070, 11110, 11120, 11130, 11210, 11310, 11320, 11330,
-            11350, 11510, 11520, 11530, 11540, 11550, 11560, 11710, 11720, 11740, 11750, 11810, 11820, 11830,
-            11840, 11910, 11930, 11950, 11960, 12420, 12510, 13110, 13120, 13130, 13150, 13210, 13260, 13310,
-            13410}));
+        (std::vector<int32_t>{1005, 1006, 1007, 10710, 10720, 10730, 10740, 10840, 11060, 11910, 11950, 12420,
+            12510, 13110, 13120, 13130, 13150, 13210, 13260, 13310, 13410}));
 
     // A part that is not built says so.
     EXPECT_THROW(BattleLink().EnemyGaugesEnabled(), ENotBuilt);
@@ -300,6 +298,27 @@ TEST_F(LinksTest, TheGoldWindowShowsThePartysGoldWithTheCurrencyWord)
     const auto withGold = draw(4321, "G");
     EXPECT_NE(withGold, draw(0, "G")) << "the amount is drawn";
     EXPECT_NE(withGold, draw(4321, "")) << "the currency word is drawn";
+}
+
+// A movie that cannot play ends the program through the error box like any other error,
+// with the wave output given back first.
+TEST_F(LinksTest, AMovieThatCannotPlayEndsTheProgramThroughTheErrorBox)
+{
+    TQenEventScriptList list;
+    TQenEventScriptLine& movie = list.AddLine(cmMovie, 0, "Missing");
+    movie.SetParamCount(5);
+    movie.SetParam(3, 320);
+    movie.SetParam(4, 240);
+    list.AddLine(0);
+    TQengScripter script;
+    script.Start(0, list);
+    GameDraw->OnMain = [&] { script.ExecuteNext(); };
+    platform::Services().Application->Run();
+    ASSERT_EQ(Boxes().Boxes.size(), 1u);
+    EXPECT_EQ(Boxes().Boxes[0].Text, "DirectShow Error(VFW_E_NOT_FOUND)");
+    EXPECT_EQ(Boxes().Boxes[0].Icon, platform::TMessageIcon::Error);
+    EXPECT_TRUE(platform::Services().Application->Terminated());
+    EXPECT_NE(MelismaInstance->Wave(), nullptr);
 }
 
 }  // namespace

@@ -400,8 +400,10 @@ TEST_F(ScripterTest, MessageCommandsWaitWhileAWindowIsShown)
     EXPECT_EQ(Links.Message.Lines, std::vector<std::string>{"hello"});
     s.Start(0, Script({{cmTransfer, 0, {1, 2, 3}}}));
     EXPECT_FALSE(s.ExecuteNext());  // a scene change waits for the window in any state
+    EXPECT_TRUE(Links.Field.Performed.empty());
     shown = false;
-    EXPECT_THROW(s.ExecuteNext(), ENotBuilt);
+    EXPECT_TRUE(s.ExecuteNext());
+    EXPECT_EQ(Links.Field.Performed.size(), 1u);
 }
 
 TEST_F(ScripterTest, MessageGateGroupsByCode)
@@ -426,7 +428,7 @@ TEST_F(ScripterTest, MessageGateGroupsByCode)
 TEST_F(ScripterTest, UnbuiltCommandsRaiseAndUnknownCodesAreSkipped)
 {
     // A command whose part is not built names itself and does not run past.
-    for (const int32_t code : {int32_t{cmVehicleGraphic}, int32_t{cmRepeat}, int32_t{cmBattleBranch}}) {
+    for (const int32_t code : {int32_t{cmToggleVehicle}, int32_t{cmRepeat}, int32_t{cmBattleBranch}}) {
         TQengScripter s;
         s.Start(0, Script({{code, 0, {}}, SetVar(1, 1)}));
         try {

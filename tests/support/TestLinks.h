@@ -117,10 +117,13 @@ public:
         Requested = {mapId, x, y, direction};
     }
     void PerformTransfer() override { Performed.push_back(Requested); }
+    void EraseScreen(int32_t type) override { Erased.push_back(type); }
+    void ShowScreen(int32_t type) override { Shown.push_back(type); }
 
     int32_t GameOverChecks = 0;
     std::array<int32_t, 4> Requested{};
     std::vector<std::array<int32_t, 4>> Performed;
+    std::vector<int32_t> Erased, Shown;
 };
 
 // All four installed while it lives; the null links come back afterwards.
