@@ -15,6 +15,7 @@
 #include "game/QGD_Map.h"
 #include "game/QGD_Monster.h"
 #include "game/QGD_Panorama.h"
+#include "game/QGD_Party.h"
 #include "game/QGD_Picture.h"
 #include "game/QGD_Screen.h"
 #include "game/QGD_PartyInfo.h"
@@ -41,6 +42,9 @@ TQengSaveData::TQengSaveData()
     GamePicture = Picture.get();
     Screen = std::make_unique<TQengScreen>();
     GameScreen = Screen.get();
+    Party = std::make_unique<TQengParty>();
+    GameParty = Party.get();
+    MapParty = GameParty;
     Map = std::make_unique<TQengMap>();
     GameMap = Map.get();
     MapScript = std::make_unique<TQengScripter>();
@@ -57,6 +61,9 @@ TQengSaveData::~TQengSaveData()
     GameCommonEvent = nullptr;
     MapScripter = nullptr;
     GameMap = nullptr;
+    if (MapParty == GameParty)
+        MapParty = nullptr;
+    GameParty = nullptr;
     GameTeleport = nullptr;
     if (SystemGraphic == &System->Graphic)
         SystemGraphic = nullptr;
@@ -75,6 +82,7 @@ void TQengSaveData::Reset()
     System->Clear();
     Screen->Clear();
     Picture->Reset();
+    Party->Clear();
     Player->Reset();
     PartyInfo->Clear();
     Teleport->Reset();

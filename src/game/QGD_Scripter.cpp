@@ -6,6 +6,7 @@
 #include "data/QD_Map.h"
 #include "game/QGD_CmnEvent.h"
 #include "game/QGD_Links.h"
+#include "game/QGD_Party.h"
 #include "game/QGD_Monster.h"
 #include "game/QGD_ScriptHelpers.h"
 #include "graphics/MultiInput.h"
@@ -337,6 +338,12 @@ bool TQengBaseScripter::ExecuteNext()
     if (!row->Handler)
         throw ENotBuilt("Event command " + std::to_string(line->Code));
     ++frame.NextLine;
+    struct TExecuting {
+        bool& Flag;
+        bool Before;
+        ~TExecuting() { Flag = Before; }
+    } executing{Executing, Executing};
+    Executing = true;
     (this->*row->Handler)(frame, *line);
     return true;
 }
@@ -405,7 +412,7 @@ void TQengBaseScripter::StartPendingEvents()
 
 void TQengScripter::RunMapFrame()
 {
-    if (!BattleLink().EnemyGaugesEnabled())
+    if (Executing || !BattleLink().EnemyGaugesEnabled())
         return;
     for (int32_t budget = StepBudget; budget > 0; --budget) {
         if (WaitCounter > 0) {
@@ -428,7 +435,7 @@ void TQengScripter::RunMapFrame()
             return;
         if (MessageShown() && !MessageLink().IsClosing())
             return;
-        if (PartyLink().IsBusy())
+        if (GameParty->IsBusy())
             return;
         if (MeasureTime)
             ++ElapsedCounter;
@@ -451,6 +458,8 @@ void TQengRegularScripter::EndScript()
 
 void TQengRegularScripter::RunParallel()
 {
+    if (Executing)
+        return;
     for (int32_t budget = StepBudget; budget > 0; --budget) {
         if (!IsRunning())
             return;
