@@ -71,7 +71,6 @@ void WriteDemoMaps(const std::string& folder)
     world.MusicMode = 1;
     world.BattleBackgroundMode = 1;
     world.TeleportPermission = world.EscapePermission = world.SavePermission = 1;
-    world.Encounters->GetOrAddItem(1)->MonsterGroup = 1;
     world.EncounterSteps = 30;
     tree.Order.push_back(&world);
     tree.SelectedNode = 1;

@@ -2,6 +2,7 @@
 #include <algorithm>
 
 #include "data/QD_Item.h"
+#include "game/QGD_Party.h"
 #include "game/QGD_PartyInfo.h"
 #include "game/QGD_Player.h"
 #include "game/QGD_Random.h"
@@ -197,7 +198,7 @@ void TQengBaseScripter::CmdActorTitle(TQengScriptData&, const TQenEventScriptLin
 void TQengBaseScripter::CmdActorCharset(TQengScriptData&, const TQenEventScriptLine& line)
 {
     GamePlayer->GetActor(line.GetParam(0))->SetCharset(line.Text, line.GetParam(1), line.GetParam(2) != 0);
-    PartyLink().RefreshGraphic();
+    GameParty->RefreshGraphic();
 }
 
 void TQengBaseScripter::CmdActorFace(TQengScriptData&, const TQenEventScriptLine& line)

@@ -1,6 +1,7 @@
 // The commands that place the party, the vehicles and the map events, and those that ask
 // what stands on a cell.
 #include "data/QD_ChipSet.h"
+#include "game/QGD_Party.h"
 #include "game/QGD_ScriptHelpers.h"
 #include "game/QGD_Ship.h"
 
@@ -65,7 +66,7 @@ void TQengBaseScripter::CmdVehiclePosition(TQengScriptData&, const TQenEventScri
     if (!vehicle)
         return;
     // Aboard, the party carries the vehicle along.
-    TQengCharacter& c = PartyLink().IsAboard(line.GetParam(0)) ? PartyCharacter() : *vehicle;
+    TQengCharacter& c = GameParty->IsAboard(line.GetParam(0)) ? PartyCharacter() : *vehicle;
     if (line.GetParam(1) != 0) {
         c.SetPosition(Var(line.GetParam(2)), Var(line.GetParam(3)), Var(line.GetParam(4)));
         return;

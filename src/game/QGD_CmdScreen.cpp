@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "data/QD_Animation.h"
+#include "game/QGD_Party.h"
 #include "game/QGD_Screen.h"
 #include "game/QGD_ScriptHelpers.h"
 #include "graphics/TesselBoard.h"
@@ -110,7 +111,7 @@ void TQengBaseScripter::CmdMoveRoute(TQengScriptData& frame, const TQenEventScri
 {
     const int32_t subject = line.GetParam(0);
     // A route for the vehicle the party is aboard moves the party.
-    const bool aboard = subject >= 10002 && subject <= 10004 && PartyLink().IsAboard(subject - 10002);
+    const bool aboard = subject >= 10002 && subject <= 10004 && GameParty->IsAboard(subject - 10002);
     TQengCharacter& c = aboard ? PartyCharacter() : script::Subject(subject, frame);
     std::vector<uint8_t> bytes;
     for (int32_t i = 4; i < line.ParamCount(); ++i)

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "data/QD_Map.h"
+#include "game/QGD_Party.h"
 #include "game/QGD_PartyInfo.h"
 #include "game/QGD_ScriptHelpers.h"
 
@@ -154,7 +155,7 @@ void TQengBaseScripter::CmdPartyMember(TQengScriptData&, const TQenEventScriptLi
     } else if (line.GetParam(0) == 1) {
         GamePartyInfo->RemoveMember(actor);
     }
-    PartyLink().RefreshGraphic();
+    GameParty->RefreshGraphic();
     Refresh();
     if (GameSystem->SceneCode == scField)
         FieldLink().CheckGameOver();

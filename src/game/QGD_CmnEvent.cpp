@@ -4,6 +4,7 @@
 #include "data/QD_DataBase.h"
 #include "data/QD_System.h"
 #include "game/QGD_Links.h"
+#include "game/QGD_Party.h"
 #include "game/QGD_Scripter.h"
 #include "game/QGD_System.h"
 
@@ -28,6 +29,11 @@ void TQengCommonEventItem::DescribeField(int32_t id, TCatalogVarData& field, boo
         field.SetRecord(Scripter.get());
 }
 
+const TQenCommonEventItem* TQengCommonEventItem::FindRecord() const
+{
+    return DbCommonEvent ? DbCommonEvent->FindItem(ID) : nullptr;
+}
+
 const TQenCommonEventItem& TQengCommonEventItem::Record() const
 {
     return *DbCommonEvent->GetItemByID(ID);
@@ -35,20 +41,20 @@ const TQenCommonEventItem& TQengCommonEventItem::Record() const
 
 bool TQengCommonEventItem::IsAutoStartReady() const
 {
-    const TQenCommonEventItem& record = Record();
-    return (!record.NeedsSwitch || GameSystem->GetSwitch(record.SwitchID)) &&
-           record.Trigger == TQenCommonEventItem::AutoStart && record.Lines.Count() > 1;
+    const TQenCommonEventItem* record = FindRecord();
+    return record && (!record->NeedsSwitch || GameSystem->GetSwitch(record->SwitchID)) &&
+           record->Trigger == TQenCommonEventItem::AutoStart && record->Lines.Count() > 1;
 }
 
 void TQengCommonEventItem::UpdateParallel()
 {
-    const TQenCommonEventItem& record = Record();
-    if (record.NeedsSwitch && !GameSystem->GetSwitch(record.SwitchID))
+    const TQenCommonEventItem* record = FindRecord();
+    if (!record || (record->NeedsSwitch && !GameSystem->GetSwitch(record->SwitchID)))
         return;
-    if (record.Trigger != TQenCommonEventItem::Parallel)
+    if (record->Trigger != TQenCommonEventItem::Parallel)
         return;
     if (!Scripter->IsRunning())
-        Scripter->Start(0, record.Lines);
+        Scripter->Start(0, record->Lines);
     Scripter->RunParallel();
 }
 
@@ -60,9 +66,10 @@ void TQengCommonEvent::Reset()
 
 void TQengCommonEvent::AddMissing()
 {
+    // One item per database common event, by its id: a database may skip ids.
     const int32_t n = DbCommonEvent ? DbCommonEvent->Count() : 0;
-    for (int32_t id = 1; id <= n; ++id)
-        GetOrAddItem(id);
+    for (int32_t i = 0; i < n; ++i)
+        GetOrAddItem(DbCommonEvent->GetItem(i)->ID);
 }
 
 TQengCommonEventItem* TQengCommonEvent::GetItem(int32_t index) const
@@ -75,7 +82,7 @@ TQengCommonEventItem* TQengCommonEvent::GetItem(int32_t index) const
 
 void TQengCommonEvent::LoadFromStream(TMemoryStream& stream)
 {
-    if (PartyLink().DatabaseSaveCount() == DbSystem->SaveCount)
+    if (GameParty->DatabaseSaveCounter == DbSystem->SaveCount)
         TCatalog::LoadFromStream(stream);
     AddMissing();
 }

@@ -17,7 +17,9 @@ public:
     void DescribeField(int32_t id, TCatalogVarData& field, bool reading) override;
     void Clear() override {}
 
-    // The database common event of the same id.
+    // The database common event of the same id: none when the database lacks it (a saved
+    // item of a common event since deleted), or the missing-common-event error.
+    const TQenCommonEventItem* FindRecord() const;
     const TQenCommonEventItem& Record() const;
     // Its switch holds (or it needs none), it starts by itself and has more than the
     // closing line.
@@ -30,7 +32,7 @@ public:
 
 class TQengCommonEvent : public TCatalogOf<TQengCommonEventItem> {
 public:
-    // One fresh item per database common event.
+    // One fresh item per database common event, with its id.
     void Reset();
     // Raises the missing-common-event error for a position it does not have.
     TQengCommonEventItem* GetItem(int32_t index) const;

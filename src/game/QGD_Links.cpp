@@ -4,11 +4,11 @@ namespace {
 
 TQengNullMessageLink NullMessage;
 TQengNullFieldLink NullField;
-TQengNullPartyLink NullParty;
+TQengNullMenuLink NullMenu;
 TQengNullBattleLink NullBattle;
 TQengNullSaveSceneLink NullSaveScene;
 
-TQengLinks Links{&NullMessage, &NullField, &NullParty, &NullBattle, &NullSaveScene};
+TQengLinks Links{&NullMessage, &NullField, &NullMenu, &NullBattle, &NullSaveScene};
 
 }  // namespace
 
@@ -19,7 +19,7 @@ TQengLinks& GameLinks()
 
 void ResetGameLinks()
 {
-    Links = {&NullMessage, &NullField, &NullParty, &NullBattle, &NullSaveScene};
+    Links = {&NullMessage, &NullField, &NullMenu, &NullBattle, &NullSaveScene};
 }
 
 std::vector<std::string> NullGameLinks()
@@ -29,8 +29,8 @@ std::vector<std::string> NullGameLinks()
         names.emplace_back(TQengNullMessageLink::Name);
     if (dynamic_cast<TQengNullFieldLink*>(Links.Field))
         names.emplace_back(TQengNullFieldLink::Name);
-    if (dynamic_cast<TQengNullPartyLink*>(Links.Party))
-        names.emplace_back(TQengNullPartyLink::Name);
+    if (dynamic_cast<TQengNullMenuLink*>(Links.Menu))
+        names.emplace_back(TQengNullMenuLink::Name);
     if (dynamic_cast<TQengNullBattleLink*>(Links.Battle))
         names.emplace_back(TQengNullBattleLink::Name);
     if (dynamic_cast<TQengNullSaveSceneLink*>(Links.SaveScene))

@@ -1,8 +1,7 @@
-// The links from the game state up to the parts above it (the field, the battle scene, the
-// message window, the save/load scene) and to the parts of the game state that are still to
-// come (the party character with the vehicles). Each link is an abstract class with a null
-// implementation that raises the not-built error; the main form installs the real ones when
-// it shows and puts the null ones back when it is destroyed.
+// The links from the game state up to the parts above it (the field, the menu, the battle
+// scene, the message window, the save/load scene). Each link is an abstract class with a
+// null implementation that raises the not-built error; the main form installs the real ones
+// when it shows and puts the null ones back when it is destroyed.
 #pragma once
 
 #include <array>
@@ -88,25 +87,17 @@ public:
     // The field scene's screen erased or shown again with a transition (0..20).
     virtual void EraseScreen(int32_t type) = 0;
     virtual void ShowScreen(int32_t type) = 0;
+    // The battle start from the map, after the battle's set-up; the inn's rest.
+    virtual void StartBattle() = 0;
+    virtual void RestAtInn() = 0;
 };
 
-// The party character and the vehicles.
-class TQengPartyLink {
+// The main menu.
+class TQengMenuLink {
 public:
-    virtual ~TQengPartyLink() = default;
-    virtual void ResetCamera() = 0;
-    // The party character's graphic follows the leader.
-    virtual void RefreshGraphic() = 0;
-    // Boarding or leaving a vehicle, or the airship rising or descending.
-    virtual bool IsBusy() const = 0;
-    // Aboard vehicle 0 boat, 1 ship, 2 airship; flying the airship.
-    virtual bool IsAboard(int32_t vehicle) const = 0;
-    virtual bool IsFlying() const = 0;
-    virtual void LeaveVehicle() = 0;
-    // The save counters of the map the party stood on and of the database, as the party
-    // stored them when the game was saved.
-    virtual int32_t MapSaveCount() const = 0;
-    virtual int32_t DatabaseSaveCount() const = 0;
+    virtual ~TQengMenuLink() = default;
+    // Opens the menu at the next frame; false while there is no menu to open.
+    virtual bool OpenMenu() = 0;
 };
 
 // The battle scene.
@@ -128,6 +119,15 @@ public:
     virtual void PartyChanged(bool added) = 0;
     // A battle step waited: the battle interpreter is not run until the scene allows it.
     virtual void DisableBattleEvents() = 0;
+    // The set-up of the next battle, as the battle command gives it: troop, formation,
+    // condition, backdrop picture and terrain, escape handling (0 not allowed, 1 allowed,
+    // 2 with an escape case), defeat handling (0 game over), first strike, started by an
+    // event.
+    virtual void SetupBattle(int32_t troopId, int32_t formation, int32_t condition, const std::string& backdrop,
+        int32_t terrainId, int32_t escape, int32_t defeat, bool firstStrike, bool byEvent) = 0;
+    virtual void SetCondition(int32_t condition) = 0;
+    // The screen was black when the battle began: the battle shows it without a transition.
+    virtual void SetScreenWasDark(bool value) = 0;
 };
 
 // The save/load scene.
@@ -142,7 +142,7 @@ public:
 struct TQengLinks {
     TQengMessageLink* Message;
     TQengFieldLink* Field;
-    TQengPartyLink* Party;
+    TQengMenuLink* Menu;
     TQengBattleLink* Battle;
     TQengSaveSceneLink* SaveScene;
 };
@@ -155,7 +155,7 @@ std::vector<std::string> NullGameLinks();
 
 inline TQengMessageLink& MessageLink() { return *GameLinks().Message; }
 inline TQengFieldLink& FieldLink() { return *GameLinks().Field; }
-inline TQengPartyLink& PartyLink() { return *GameLinks().Party; }
+inline TQengMenuLink& MenuLink() { return *GameLinks().Menu; }
 inline TQengBattleLink& BattleLink() { return *GameLinks().Battle; }
 inline TQengSaveSceneLink& SaveSceneLink() { return *GameLinks().SaveScene; }
 
@@ -187,20 +187,17 @@ public:
     void PerformTransfer() override { throw ENotBuilt(Name); }
     void EraseScreen(int32_t) override { throw ENotBuilt(Name); }
     void ShowScreen(int32_t) override { throw ENotBuilt(Name); }
+    void StartBattle() override { throw ENotBuilt(Name); }
+    void RestAtInn() override { throw ENotBuilt(Name); }
     static constexpr char Name[] = "The field scene";
 };
 
-class TQengNullPartyLink : public TQengPartyLink {
+// The menu key is a request the player may make at any time: while there is no menu it
+// opens nothing (the link stays on the not-built list).
+class TQengNullMenuLink : public TQengMenuLink {
 public:
-    void ResetCamera() override { throw ENotBuilt(Name); }
-    void RefreshGraphic() override { throw ENotBuilt(Name); }
-    bool IsBusy() const override { throw ENotBuilt(Name); }
-    bool IsAboard(int32_t) const override { throw ENotBuilt(Name); }
-    bool IsFlying() const override { throw ENotBuilt(Name); }
-    void LeaveVehicle() override { throw ENotBuilt(Name); }
-    int32_t MapSaveCount() const override { throw ENotBuilt(Name); }
-    int32_t DatabaseSaveCount() const override { throw ENotBuilt(Name); }
-    static constexpr char Name[] = "The party character and the vehicles";
+    bool OpenMenu() override { return false; }
+    static constexpr char Name[] = "The menu scene";
 };
 
 class TQengNullBattleLink : public TQengBattleLink {
@@ -214,7 +211,22 @@ public:
     std::array<int32_t, 5>& ReadyList() override { throw ENotBuilt(Name); }
     void PartyChanged(bool) override { throw ENotBuilt(Name); }
     void DisableBattleEvents() override { throw ENotBuilt(Name); }
+    void SetupBattle(int32_t, int32_t, int32_t, const std::string&, int32_t, int32_t, int32_t, bool, bool) override
+    {
+        throw ENotBuilt(Name);
+    }
+    void SetCondition(int32_t) override { throw ENotBuilt(Name); }
+    void SetScreenWasDark(bool) override { throw ENotBuilt(Name); }
     static constexpr char Name[] = "The battle scene";
+};
+
+// The battle scene's state between battles, which the map reads every frame: the enemies'
+// time gauges run, as the battle scene's reset leaves them. Every battle duty is still
+// not built.
+class TQengBattleState : public TQengNullBattleLink {
+public:
+    bool EnemyGaugesEnabled() const override { return GaugesEnabled; }
+    bool GaugesEnabled = true;
 };
 
 class TQengNullSaveSceneLink : public TQengSaveSceneLink {

@@ -9,6 +9,7 @@
 #include "game/QGD_Event.h"
 #include "game/QGD_Links.h"
 #include "game/QGD_Panorama.h"
+#include "game/QGD_Party.h"
 #include "game/QGD_Picture.h"
 #include "game/QGD_Screen.h"
 #include "game/QGD_Random.h"
@@ -393,8 +394,8 @@ void TQengMap::Load(bool reset)
         GetCharSetCache()->Transparent = true;
     if (GetChipSetGraphic())
         GetChipSetGraphic()->SetTransparent(true);
-    PartyLink().RefreshGraphic();
-    PartyLink().ResetCamera();
+    GameParty->RefreshGraphic();
+    GameParty->ResetCamera();
     SetScrollX(256 * MapParty->X - CameraX);
     SetScrollY(256 * MapParty->Y - CameraY);
     ApplyPanorama(true);
@@ -413,7 +414,7 @@ TQengCharacter* TQengMap::FindCharacter(int32_t id) const
     if (id >= 10002 && id <= 10004) {
         TQengCharacter* vehicle = MapVehicles[static_cast<size_t>(id - 10002)];
         if (!vehicle)
-            throw ENotBuilt(TQengNullPartyLink::Name);
+            throw ENotBuilt("The vehicles");
         return vehicle;
     }
     return Events->FindById(id);
@@ -422,7 +423,7 @@ TQengCharacter* TQengMap::FindCharacter(int32_t id) const
 TQengCharacter& PartyCharacter()
 {
     if (!MapParty)
-        throw ENotBuilt(TQengNullPartyLink::Name);
+        throw Exception("No party character");
     return *MapParty;
 }
 
@@ -433,5 +434,5 @@ bool MapScriptRunning()
 
 bool SavedMapStateIsCurrent()
 {
-    return CurrentMap && PartyLink().MapSaveCount() == CurrentMap->SaveCount;
+    return CurrentMap && GameParty && GameParty->MapSaveCounter == CurrentMap->SaveCount;
 }

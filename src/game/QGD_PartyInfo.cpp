@@ -7,6 +7,7 @@
 #include "data/QD_DataBase.h"
 #include "game/QGD_Event.h"
 #include "game/QGD_Links.h"
+#include "game/QGD_Party.h"
 #include "game/QGD_Map.h"
 #include "game/QGD_Teleport.h"
 #include "game/QGD_Player.h"
@@ -144,7 +145,7 @@ void TQengPartyInfo::LoadFromStream(TMemoryStream& stream)
     Gold = ClampGold(Gold);
     for (int32_t position = 0; position < MaxMembers; ++position)
         LoadMemberFace(position);
-    PartyLink().RefreshGraphic();
+    GameParty->RefreshGraphic();
 }
 
 // Members.

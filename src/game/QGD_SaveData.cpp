@@ -15,6 +15,7 @@
 #include "game/QGD_Map.h"
 #include "game/QGD_Monster.h"
 #include "game/QGD_Panorama.h"
+#include "game/QGD_Party.h"
 #include "game/QGD_Picture.h"
 #include "game/QGD_Screen.h"
 #include "game/QGD_PartyInfo.h"
@@ -29,14 +30,6 @@ TQengSaveData::TQengSaveData()
     GameSystem = System.get();
     SystemGraphic = &System->Graphic;
     GameTeleport = Teleport.get();
-    // The vehicles after the party, then the actors.
-    Boat = std::make_unique<TQengShip>(TQengShip::vkBoat);
-    Ship = std::make_unique<TQengShip>(TQengShip::vkShip);
-    Airship = std::make_unique<TQengShip>(TQengShip::vkAirship);
-    GameBoat = Boat.get();
-    GameShip = Ship.get();
-    GameAirship = Airship.get();
-    MapVehicles = {GameBoat, GameShip, GameAirship};
     // The actors before the party info: the party's faces come from them.
     Player = std::make_unique<TQengPlayer>();
     GamePlayer = Player.get();
@@ -50,6 +43,17 @@ TQengSaveData::TQengSaveData()
     GamePicture = Picture.get();
     Screen = std::make_unique<TQengScreen>();
     GameScreen = Screen.get();
+    Party = std::make_unique<TQengParty>();
+    GameParty = Party.get();
+    MapParty = GameParty;
+    // The vehicles after the party.
+    Boat = std::make_unique<TQengShip>(TQengShip::vkBoat);
+    Ship = std::make_unique<TQengShip>(TQengShip::vkShip);
+    Airship = std::make_unique<TQengShip>(TQengShip::vkAirship);
+    GameBoat = Boat.get();
+    GameShip = Ship.get();
+    GameAirship = Airship.get();
+    MapVehicles = {GameBoat, GameShip, GameAirship};
     Map = std::make_unique<TQengMap>();
     GameMap = Map.get();
     MapScript = std::make_unique<TQengScripter>();
@@ -66,6 +70,9 @@ TQengSaveData::~TQengSaveData()
     GameCommonEvent = nullptr;
     MapScripter = nullptr;
     GameMap = nullptr;
+    if (MapParty == GameParty)
+        MapParty = nullptr;
+    GameParty = nullptr;
     GameTeleport = nullptr;
     if (SystemGraphic == &System->Graphic)
         SystemGraphic = nullptr;
@@ -86,6 +93,7 @@ void TQengSaveData::Reset()
     System->Clear();
     Screen->Clear();
     Picture->Reset();
+    Party->Clear();
     Boat->Clear();
     Ship->Clear();
     Airship->Clear();

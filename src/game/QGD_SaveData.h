@@ -16,6 +16,7 @@ class TQengMonster;
 class TQengPanorama;
 class TQengPicture;
 class TQengScreen;
+class TQengParty;
 class TQengMap;
 class TQengScripter;
 class TQengBattleScripter;
@@ -77,6 +78,7 @@ private:
     std::unique_ptr<TQengPanorama> Panorama;
     std::unique_ptr<TQengPicture> Picture;
     std::unique_ptr<TQengScreen> Screen;
+    std::unique_ptr<TQengParty> Party;
     std::unique_ptr<TQengMap> Map;
     std::unique_ptr<TQengScripter> MapScript;
     std::unique_ptr<TQengCommonEvent> CommonEvents;

@@ -5,6 +5,7 @@
 #include "audio/Melisma.h"
 #include "data/QD_MonGroup.h"
 #include "game/QGD_Monster.h"
+#include "game/QGD_Party.h"
 #include "game/QGD_PartyInfo.h"
 #include "game/QGD_Player.h"
 #include "game/QGD_Random.h"
@@ -147,7 +148,7 @@ bool TQengBaseScripter::EvaluateCondition(const TQengScriptData& frame, const TQ
         const TQengCharacter& c = script::Subject(p1, frame);
         return p2 >= 0 && p2 <= 3 && c.Facing == p2;
     }
-    case 7: return PartyLink().IsAboard(p1);
+    case 7: return GameParty->IsAboard(p1);
     case 8: return frame.StartedByActionKey;
     case 9: return MelismaHasLooped() != 0;
     case 10: return p2 == 0 ? GamePartyInfo->GetTimer2Seconds() >= p1 : GamePartyInfo->GetTimer2Seconds() <= p1;

@@ -6,6 +6,7 @@
 #include "data/QD_Map.h"
 #include "game/QGD_CmnEvent.h"
 #include "game/QGD_Links.h"
+#include "game/QGD_Party.h"
 #include "game/QGD_Monster.h"
 #include "game/QGD_ScriptHelpers.h"
 #include "graphics/MultiInput.h"
@@ -354,6 +355,12 @@ bool TQengBaseScripter::ExecuteNext()
     if (!row->Handler)
         throw ENotBuilt("Event command " + std::to_string(line->Code));
     ++frame.NextLine;
+    struct TExecuting {
+        bool& Flag;
+        bool Before;
+        ~TExecuting() { Flag = Before; }
+    } executing{Executing, Executing};
+    Executing = true;
     (this->*row->Handler)(frame, *line);
     return true;
 }
@@ -422,7 +429,7 @@ void TQengBaseScripter::StartPendingEvents()
 
 void TQengScripter::RunMapFrame()
 {
-    if (!BattleLink().EnemyGaugesEnabled())
+    if (Executing || !BattleLink().EnemyGaugesEnabled())
         return;
     for (int32_t budget = StepBudget; budget > 0; --budget) {
         if (WaitCounter > 0) {
@@ -445,7 +452,7 @@ void TQengScripter::RunMapFrame()
             return;
         if (MessageShown() && !MessageLink().IsClosing())
             return;
-        if (PartyLink().IsBusy())
+        if (GameParty->IsBusy())
             return;
         if (MeasureTime)
             ++ElapsedCounter;
@@ -468,6 +475,8 @@ void TQengRegularScripter::EndScript()
 
 void TQengRegularScripter::RunParallel()
 {
+    if (Executing)
+        return;
     for (int32_t budget = StepBudget; budget > 0; --budget) {
         if (!IsRunning())
             return;

@@ -100,6 +100,10 @@ public:
     int32_t ElapsedCounter = 0;
     bool DigitMask = false, OperatorMask = false, ShiftMask = false;
     bool DownMask = false, LeftMask = false, RightMask = false, UpMask = false;
+    // A command is being carried out. The field's game-over check runs whole map frames
+    // from inside a command; this interpreter then sits them out, so that the frame and
+    // the line the command holds stay as they are.
+    bool Executing = false;
 
 protected:
     friend std::span<const TQengCommandRow> CommandRows();

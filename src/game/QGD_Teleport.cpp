@@ -6,6 +6,7 @@
 #include "data/QD_MapTree.h"
 #include "game/QGD_Event.h"
 #include "game/QGD_Links.h"
+#include "game/QGD_Party.h"
 #include "game/QGD_Map.h"
 #include "game/QGD_System.h"
 
@@ -40,12 +41,12 @@ void TQengTeleportItem::Clear()
 
 void TQengTeleportItem::Execute() const
 {
-    PartyLink().LeaveVehicle();
+    GameParty->LeaveVehicle();
     const TQenMapTreeItem* node = MapTree->GetItemByID(MapId);
     const int32_t destination = node->IsArea() ? node->Parent : MapId;
-    TQengCharacter& party = PartyCharacter();
-    party.SetPosition(destination, X, Y);
-    party.Direction = party.Facing = dirDown;
+    // Only the position: the menu that teleports performs the transfer and the map load.
+    GameParty->TQengCharacter::SetPosition(destination, X, Y);
+    GameParty->Direction = GameParty->Facing = dirDown;
     if (SwitchFlag)
         GameSystem->SetSwitch(SwitchId, 1);
     GameMap->Events->RefreshPages();
@@ -105,10 +106,10 @@ void TQengTeleport::RemoveTarget(int32_t mapId)
 
 bool TQengTeleport::CanTeleportNow() const
 {
-    return GameSystem->TeleportAllowed && Count() > 1 && !PartyLink().IsFlying();
+    return GameSystem->TeleportAllowed && Count() > 1 && !GameParty->IsFlying();
 }
 
 bool TQengTeleport::CanEscapeNow() const
 {
-    return GameSystem->EscapeAllowed && Count() > 0 && GetEscapeTarget()->MapId > 0 && !PartyLink().IsFlying();
+    return GameSystem->EscapeAllowed && Count() > 0 && GetEscapeTarget()->MapId > 0 && !GameParty->IsFlying();
 }

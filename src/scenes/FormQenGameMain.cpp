@@ -1,6 +1,6 @@
 #include "scenes/FormQenGameMain.h"
 
-#include "scenes/QS_MapPreview.h"
+#include "scenes/QS_Field.h"
 
 #include "audio/Melisma.h"
 #include "data/Folders.h"
@@ -135,20 +135,22 @@ void TFormQenGameMain::FormShow()
     Message = std::make_unique<TQenMessageWindow>();
     MessageWindow = Message.get();
     MessageLinkObject = std::make_unique<TQenMessageLink>(*Message, *Pool);
-    FieldLinkObject = std::make_unique<TQenMapPreviewLink>(*CurrentMap);
+    BattleState = std::make_unique<TQengBattleState>();
     GameLinks().Message = MessageLinkObject.get();
-    GameLinks().Field = FieldLinkObject.get();
+    GameLinks().Battle = BattleState.get();
     for (size_t code = 0; code < scSceneCount; ++code) {
         if (code == scTitle)
             SceneObjects[code] = std::make_unique<TQenTitleScene>();
         else if (code == scGameOver)
             SceneObjects[code] = std::make_unique<TQenGameOverScene>();
         else if (code == scField)
-            SceneObjects[code] = std::make_unique<TQenMapPreviewScene>(*GameDraw->Board, *CurrentMap);
+            SceneObjects[code] = std::make_unique<TQenFieldScene>();
         else
             SceneObjects[code] = std::make_unique<TQenNotBuiltScene>(kSceneNames[code]);
         Scenes[code] = SceneObjects[code].get();
     }
+    FieldScene = static_cast<TQenFieldScene*>(Scenes[scField]);
+    GameLinks().Field = FieldScene;
 }
 
 bool TFormQenGameMain::FormCloseQuery()
@@ -179,7 +181,8 @@ void TFormQenGameMain::FormDestroy()
     GameSaveData = nullptr;
     SaveData.reset();
     ResetGameLinks();
-    FieldLinkObject.reset();
+    FieldScene = nullptr;
+    BattleState.reset();
     MessageLinkObject.reset();
     MessagePool = nullptr;
     Pool.reset();
@@ -213,7 +216,8 @@ void TFormQenGameMain::TesselDrawMain()
             Scenes[scene]->Update();
         if (GameSystem->SceneCode != scene)
             continue;
-        if (GameDraw->FramesBehind() < GameDraw->GetMaxLag() / 2) {
+        const bool forced = scene == scField && FieldScene->ForcedDraw;
+        if (forced || GameDraw->FramesBehind() < GameDraw->GetMaxLag() / 2) {
             if (scene < scSceneCount)
                 Scenes[scene]->Draw();
             GameDraw->Present();

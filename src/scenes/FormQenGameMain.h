@@ -18,7 +18,8 @@ class TMultiInput;
 class TQenMessagePool;
 class TQenMessageWindow;
 class TQenMessageLink;
-class TQenMapPreviewLink;
+class TQenFieldScene;
+class TQengBattleState;
 class TQengSaveData;
 class TQenDataBase;
 class TQenMap;
@@ -72,7 +73,7 @@ private:
     std::unique_ptr<TQenMessagePool> Pool;
     std::unique_ptr<TQenMessageWindow> Message;
     std::unique_ptr<TQenMessageLink> MessageLinkObject;
-    std::unique_ptr<TQenMapPreviewLink> FieldLinkObject;
+    std::unique_ptr<TQengBattleState> BattleState;
     std::array<std::unique_ptr<TQenScene>, scSceneCount> SceneObjects;
     bool Destroyed = false;
 };

@@ -24,6 +24,7 @@
 #include "game/QGD_Map.h"
 #include "game/QGD_Monster.h"
 #include "game/QGD_Panorama.h"
+#include "game/QGD_Party.h"
 #include "game/QGD_PartyInfo.h"
 #include "game/QGD_Picture.h"
 #include "game/QGD_Player.h"
@@ -37,17 +38,11 @@
 #include "graphics/TesselPng.h"
 #include "graphics/TesselSheet.h"
 #include "scenes/FormQenGameMain.h"
+#include "scenes/QS_Field.h"
 #include "scenes/QS_MessageWindow.h"
 #include "scenes/QS_Window.h"
 
 namespace {
-
-// The party standing on the map: the party character is not built, so the tests place one.
-class TStill : public TQengCharacter {
-public:
-    using TQengCharacter::TQengCharacter;
-    void DecideMove() override {}
-};
 
 // The null links with the one answer a test needs from a part that is not built.
 class TGaugesOn : public TQengNullBattleLink {
@@ -57,12 +52,6 @@ public:
     int32_t Formation() const override { return 0; }
     int32_t TerrainId() const override { return 0; }
     bool FirstStrike() const override { return false; }
-};
-class TOnGround : public TQengNullPartyLink {
-public:
-    bool IsBusy() const override { return false; }
-    void RefreshGraphic() override {}
-    void ResetCamera() override {}
 };
 
 void AddLine(TQenEventScriptList& list, int32_t code, std::vector<int32_t> params)
@@ -97,7 +86,6 @@ protected:
     }
     void TearDown() override
     {
-        MapParty = nullptr;
         Form.reset();
         NullPlatformTest::TearDown();
     }
@@ -163,18 +151,10 @@ protected:
         SavePngToStream(bitmap, stream);
         WriteFile(path, std::string(stream.Vector().begin(), stream.Vector().end()));
     }
-    // The party on map 1 at (10, 8), the map loaded into play as a transfer does.
-    void EnterMap()
-    {
-        GameLinks().Party = &Ground;
-        Party.SetPosition(1, 10, 8);
-        MapParty = &Party;
-        GameMap->Load(true);
-    }
+    // The party transferred to map 1 at (10, 8).
+    void EnterMap() { GameParty->SetPosition(1, 10, 8); }
 
     std::unique_ptr<TFormQenGameMain> Form;
-    TStill Party{0};
-    TOnGround Ground;
     TGaugesOn Gauges;
 };
 
@@ -182,8 +162,9 @@ protected:
 // say "not built" instead of answering. Each later part takes its entry off these lists.
 TEST_F(LinksTest, AfterFormShowOnlyThePartsNotBuiltAreMissing)
 {
-    EXPECT_EQ(NullGameLinks(), (std::vector<std::string>{"The field scene", "The party character and the vehicles",
-                                   "The battle scene", "The save/load scene"}));
+    EXPECT_EQ(NullGameLinks(),
+        (std::vector<std::string>{"The menu scene", "The battle scene", "The save/load scene"}));
+    EXPECT_EQ(GameLinks().Field, FieldScene);
     EXPECT_NE(dynamic_cast<TQenMessageLink*>(GameLinks().Message), nullptr);
 
     std::vector<std::string> scenes;
@@ -199,8 +180,10 @@ TEST_F(LinksTest, AfterFormShowOnlyThePartsNotBuiltAreMissing)
         (std::vector<int32_t>{1005, 1006, 1007, 10710, 10720, 10730, 10740, 10840, 11060, 11910, 11950, 12420,
             12510, 13110, 13120, 13130, 13150, 13210, 13260, 13310, 13410}));
 
-    // A part that is not built says so.
-    EXPECT_THROW(BattleLink().EnemyGaugesEnabled(), ENotBuilt);
+    // A part that is not built says so; between battles the enemies' gauges run.
+    EXPECT_TRUE(BattleLink().EnemyGaugesEnabled());
+    EXPECT_THROW(BattleLink().Condition(), ENotBuilt);
+    EXPECT_FALSE(MenuLink().OpenMenu()) << "the menu key opens nothing yet";
     EXPECT_THROW(Scenes[scMenu]->Update(), ENotBuilt);
 }
 

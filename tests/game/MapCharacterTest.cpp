@@ -27,7 +27,7 @@ TEST_F(MapCharacterTest, StepsAndJumpsTakeTheFramesOfTheirSpeed)
     };
     for (const Case c : {Case{1, 64, 32}, Case{2, 32, 22}, Case{3, 16, 16}, Case{4, 8, 11}, Case{5, 4, 8}, Case{6, 2, 4}}) {
         SCOPED_TRACE(c.speed);
-        Party->SetPosition(1, 2, 2);
+        Party->TQengCharacter::SetPosition(1, 2, 2);
         Party->Speed = c.speed;
         Party->Step(dirRight);
         ASSERT_EQ(Party->X, 3);
@@ -42,7 +42,7 @@ TEST_F(MapCharacterTest, StepsAndJumpsTakeTheFramesOfTheirSpeed)
 
 TEST_F(MapCharacterTest, ScreenPositionFollowsTheStepAndTheJumpArc)
 {
-    Party->SetPosition(1, 2, 3);
+    Party->TQengCharacter::SetPosition(1, 2, 3);
     Party->Speed = 4;
     Party->Step(dirRight);
     // Drawn from the old cell, 16 pixels back, while the cell already is the new one.
@@ -98,7 +98,7 @@ TEST_F(MapCharacterTest, RouteWaitsFollowTheFrequency)
 
 TEST_F(MapCharacterTest, FailedMovesRetryOrAreSkipped)
 {
-    Party->SetPosition(1, 0, 0);
+    Party->TQengCharacter::SetPosition(1, 0, 0);
     Party->Facing = Party->Direction = dirDown;
     GiveRoute(*Party, {3, 14}, 8, false, false);  // left is off the map
     for (int i = 0; i < 3; ++i)
@@ -115,7 +115,7 @@ TEST_F(MapCharacterTest, FailedMovesRetryOrAreSkipped)
     FramesToArrive(*Party);
 
     // Only impossible moves, repeating, skipped: one pass per call, back at the entry.
-    Party->SetPosition(1, 0, 0);
+    Party->TQengCharacter::SetPosition(1, 0, 0);
     Party->Facing = Party->Direction = dirDown;
     GiveRoute(*Party, {3, 0}, 8, true, true);
     Frame();
@@ -126,7 +126,7 @@ TEST_F(MapCharacterTest, FailedMovesRetryOrAreSkipped)
 
 TEST_F(MapCharacterTest, JumpBlocks)
 {
-    Party->SetPosition(1, 2, 2);
+    Party->TQengCharacter::SetPosition(1, 2, 2);
     GiveRoute(*Party, {24, 1, 1}, 8);
     Frame();
     EXPECT_FALSE(Party->Jumping);
@@ -157,14 +157,14 @@ TEST_F(MapCharacterTest, JumpBlocks)
 
 TEST_F(MapCharacterTest, DiagonalNeedsAnOpenPathAroundTheCorner)
 {
-    Party->SetPosition(1, 2, 2);
+    Party->TQengCharacter::SetPosition(1, 2, 2);
     File->UpperLayer->SetTile(2, 1, Wall);
     Party->Step(dirUpRight);
     EXPECT_EQ(Party->X, 3);
     EXPECT_EQ(Party->Y, 1);
     FramesToArrive(*Party);
 
-    Party->SetPosition(1, 2, 2);
+    Party->TQengCharacter::SetPosition(1, 2, 2);
     Party->Facing = dirDown;
     File->UpperLayer->SetTile(3, 2, Wall);
     Party->Step(dirUpRight);
@@ -185,7 +185,7 @@ TEST_F(MapCharacterTest, CharactersBlockByLayer)
     ea->Step(dirRight);
     EXPECT_EQ(ea->X, 3) << "two events on the same layer";
 
-    Party->SetPosition(1, 4, 4);
+    Party->TQengCharacter::SetPosition(1, 4, 4);
     ea->Layer = 0;
     ea->GraphicName = "Hero";
     ea->SetPosition(1, 4, 5);
@@ -227,7 +227,7 @@ TEST_F(MapCharacterTest, TurnsAndFacing)
         Party->TurnAround();
         EXPECT_EQ(Party->Direction, c.around);
     }
-    Party->SetPosition(1, 5, 5);
+    Party->TQengCharacter::SetPosition(1, 5, 5);
     struct Target {
         int32_t x, y;
         uint8_t direction;
@@ -238,7 +238,7 @@ TEST_F(MapCharacterTest, TurnsAndFacing)
     }
     // On a looping map the nearer way round counts.
     Resize(10, 8, 2);
-    Party->SetPosition(1, 1, 5);
+    Party->TQengCharacter::SetPosition(1, 1, 5);
     Party->FaceTowards(9, 5);
     EXPECT_EQ(Party->Direction, dirLeft);
     Party->Facing = dirLeft;
@@ -274,7 +274,7 @@ TEST_F(MapCharacterTest, StandingAnimationStepsThroughThePatterns)
 
 TEST_F(MapCharacterTest, ChunksRoundTrip)
 {
-    Party->SetPosition(1, 7, 4);
+    Party->TQengCharacter::SetPosition(1, 7, 4);
     Party->Speed = 5;
     Party->Layer = 2;
     Party->Direction = dirUpLeft;
@@ -328,7 +328,7 @@ TEST_F(MapCharacterTest, SpriteDrawnAtItsCellAndAgainOnASmallLoopingMap)
     WritePicture("CharSet/Hero.png", 288, 256, [](int32_t x, int32_t) { return static_cast<uint8_t>(1 + x % 200); });
     TTesselBoard board;
     board.SetSize(320, 240);
-    Party->SetPosition(1, 2, 3);
+    Party->TQengCharacter::SetPosition(1, 2, 3);
     Party->SetGraphic("Hero", 0);
     Party->Draw(board);
     const auto at = [&](int32_t x, int32_t y) { return board.ScanLine(y)[x]; };

@@ -91,7 +91,7 @@ TEST_F(MapEventTest, StartsByTrigger)
 
     // Stepping into the party starts an event-touch event, which turns to the party.
     TQengEventItem& ev = *Map->Events->FindById(3);
-    Party->SetPosition(1, 4, 4);
+    Party->TQengCharacter::SetPosition(1, 4, 4);
     ev.Direction = ev.Facing = dirLeft;
     ev.Step(dirUp);
     EXPECT_EQ(ev.Y, 5);
@@ -198,7 +198,7 @@ TEST_F(MapEventTest, ListLookupsAndSavedList)
     Map->Events->SaveToStream(stream);
     BuildEvents();
     // A save of another edit of the map file: the list stays as built.
-    Links.Party.MapCount = 3;
+    Party->MapSaveCounter = 3;
     File->SaveCount = 4;
     stream.SetPosition(0);
     Map->Events->LoadFromStream(stream);

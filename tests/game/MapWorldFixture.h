@@ -1,4 +1,4 @@
-// A small map in play: a 10x8 map of plain floor on chip set 1, the run-time map and a
+// A small map in play: a 10x8 map of plain floor on chip set 1, the run-time map and the
 // party character, for the map-character, map-event and run-time-map tests.
 #pragma once
 
@@ -15,6 +15,7 @@
 #include "game/QGD_Event.h"
 #include "game/QGD_SaveData.h"
 #include "game/QGD_Map.h"
+#include "game/QGD_Party.h"
 #include "game/QGD_PartyInfo.h"
 #include "game/QGD_Random.h"
 #include "scenes/FormQenGameMain.h"
@@ -52,18 +53,18 @@ protected:
         State = std::make_unique<TQengSaveData>();
         Map = GameMap;
         Map->TakeChipSet();
-        Party = std::make_unique<TTestWalker>(0);
-        Party->SetPosition(1, 0, 0);
-        MapParty = Party.get();
+        // The party stands on the map as the map-file tests knew it: speed 3, no load.
+        Party = GameParty;
+        Party->TQengCharacter::SetPosition(1, 0, 0);
+        Party->Speed = 3;
     }
     void TearDown() override
     {
-        MapParty = nullptr;
         MapVehicles = {};
         State.reset();
         Map = nullptr;
         CurrentMap = nullptr;
-        Party.reset();
+        Party = nullptr;
         File.reset();
         GameFixture::TearDown();
     }
@@ -131,5 +132,5 @@ protected:
     std::unique_ptr<TQenMap> File;
     std::unique_ptr<TQengSaveData> State;
     TQengMap* Map = nullptr;
-    std::unique_ptr<TTestWalker> Party;
+    TQengParty* Party = nullptr;
 };

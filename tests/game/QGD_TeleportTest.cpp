@@ -110,12 +110,15 @@ TEST_F(TeleportExecute, LeavesTheVehiclePlacesThePartyTurnsTheSwitchOnAndRefresh
     Page(e, 2).Condition->SwitchA = 8;
     BuildEvents();
     Party->Direction = Party->Facing = dirUp;
+    Party->Aboard = true;
+    Party->VehicleKind = 1;
 
     TQengTeleport list;
     list.SetTarget(20, 3, 4, true, 8);
     list.SetTarget(9, 1, 2, false, 8);
     list.GetItemById(20)->Execute();
-    EXPECT_EQ(Links.Party.Leaves, 1);
+    EXPECT_FALSE(Party->Aboard);
+    EXPECT_EQ(Party->VehicleKind, 0);
     EXPECT_EQ((std::array{Party->MapId, Party->X, Party->Y}), (std::array{6, 3, 4}));
     EXPECT_EQ(Party->Direction, dirDown);
     EXPECT_EQ(Party->Facing, dirDown);
@@ -140,10 +143,10 @@ TEST_F(TeleportExecute, MenuSkillsNeedATargetPermissionAndTheGround)
     GameSystem->TeleportAllowed = false;
     EXPECT_FALSE(list.CanTeleportNow());
     EXPECT_TRUE(list.CanEscapeNow());
-    Links.Party.Flying = true;
+    Party->Flying = true;
     EXPECT_FALSE(list.CanEscapeNow());
     GameSystem->EscapeAllowed = true;
-    Links.Party.Flying = false;
+    Party->Flying = false;
     GameSystem->EscapeAllowed = false;
     EXPECT_FALSE(list.CanEscapeNow());
 }

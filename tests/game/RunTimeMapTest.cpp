@@ -48,7 +48,7 @@ TEST_F(RunTimeMapTest, TileEventStandsInForTheUpperTile)
     EXPECT_EQ(Map->GetEventTileAt(3, 3, 0), Wall);
     EXPECT_FALSE(Map->IsPassable(3, 3, 4, 0));
     EXPECT_TRUE(Map->IsPassable(3, 3, 4, 1)) << "its own id is excluded";
-    Party->SetPosition(1, 3, 2);
+    Party->TQengCharacter::SetPosition(1, 3, 2);
     Party->Step(dirDown);
     EXPECT_EQ(Party->Y, 2);
     // An above tile as the event's graphic leaves the map's upper tile in charge.
@@ -195,14 +195,18 @@ TEST_F(RunTimeMapTest, LoadBringsThePartysMapIntoPlay)
     File->SaveToFile(GameFolder + TQenBaseMapUnit::FileNameOf(2));
     File->Clear();
 
-    Party->SetPosition(0, 0, 0);
+    Party->TQengCharacter::SetPosition(0, 0, 0);
     EXPECT_THROW(Map->Load(true), Exception);
-    Party->SetPosition(2, 25, 1);
+    Party->TQengCharacter::SetPosition(2, 25, 1);
     Map->ScrollY = 77;
+    Party->GraphicName = "Old";
+    Party->SetCameraX(100);
+    Party->CameraTargetY = 50;
     Map->Load(true);
     EXPECT_EQ(File->Width, 40);
-    EXPECT_EQ(Links.Party.GraphicRefreshes, 1);
-    EXPECT_EQ(Links.Party.CameraResets, 1);
+    EXPECT_EQ(Party->GraphicName, "") << "the graphic follows the leader: there is none";
+    EXPECT_EQ((std::array{Party->CameraOffsetX, Party->CameraTargetX, Party->CameraOffsetY, Party->CameraTargetY}),
+        (std::array{2304, 2304, 1792, 1792}));
     EXPECT_EQ(Map->ScrollX, 256 * 25 - 2304);
     EXPECT_EQ(Map->ScrollY, 0);
     ASSERT_EQ(Map->Events->Count(), 2);
@@ -227,11 +231,11 @@ TEST_F(RunTimeMapTest, CharactersAreEventsThenThePartyThenVehiclesOnItsMap)
     MapVehicles = {&boat, nullptr, &airship};
     ASSERT_EQ(Map->GetCharacterCount(), 3);
     EXPECT_EQ(Map->GetCharacter(0), Map->Events->FindById(5));
-    EXPECT_EQ(Map->GetCharacter(1), Party.get());
+    EXPECT_EQ(Map->GetCharacter(1), Party);
     EXPECT_EQ(Map->GetCharacter(2), &boat);
     EXPECT_EQ(Map->GetCharacter(3), nullptr);
     // The boat on the party's map blocks it; the airship elsewhere does not count.
-    Party->SetPosition(1, 2, 1);
+    Party->TQengCharacter::SetPosition(1, 2, 1);
     Party->Step(dirDown);
     EXPECT_EQ(Party->Y, 1);
     MapVehicles = {};
@@ -247,7 +251,7 @@ TEST_F(RunTimeMapTest, GeneratedMapIsBuiltAtLoad)
     for (size_t i = 0; i < File->GeneratorTiles.size(); ++i)
         File->GeneratorTiles[i] = static_cast<uint16_t>(i < 6 ? 5000 + 10 * i : 10001 + i);
     File->SaveToFile(GameFolder + TQenBaseMapUnit::FileNameOf(4));
-    Party->SetPosition(4, 5, 4);
+    Party->TQengCharacter::SetPosition(4, 5, 4);
     Map->Load(true);
     ASSERT_TRUE(File->Generated);
     int32_t changedLower = 0;

@@ -12,6 +12,7 @@
 #include "game/QGD_Map.h"
 #include "data/QD_MonGroup.h"
 #include "game/QGD_Player.h"
+#include "game/QGD_Party.h"
 #include "game/QGD_PartyInfo.h"
 #include "game/QGD_Links.h"
 #include "game/QGD_Scripter.h"
@@ -48,11 +49,9 @@ protected:
         second.Condition->Flags = TQenEventCondition::cndSwitchA;
         second.Condition->SwitchA = 3;
         GameMap->Events->GetOrAddItem(7);
-        MapParty = &Party;
     }
     void TearDown() override
     {
-        MapParty = nullptr;
         GameMap->Events->Clear();
         CurrentMap = nullptr;
         TestPlayMode = false;
@@ -76,13 +75,7 @@ protected:
     static int32_t Var(int32_t id) { return GameSystem->GetVariable(id); }
     static TQengEventItem& Event7() { return *GameMap->Events->FindById(7); }
 
-    class TStill : public TQengCharacter {
-    public:
-        using TQengCharacter::TQengCharacter;
-        void DecideMove() override {}
-    };
     TQenMap File{1};
-    TStill Party{0};
 };
 
 TEST_F(ScripterTest, ConditionalBranchRunsThenOrElse)
@@ -468,7 +461,7 @@ TEST_F(ScripterTest, SaveAndLoadKeepsFramesAndWaits)
     EXPECT_TRUE(t.DecisionMask);
 
     // Saved under another state of the map, the scripts are dropped.
-    Links.Party.MapCount = File.SaveCount + 1;
+    GameParty->MapSaveCounter = File.SaveCount + 1;
     stream.SetPosition(0);
     t.LoadFromStream(stream);
     EXPECT_FALSE(t.IsRunning());
@@ -640,7 +633,7 @@ TEST_F(ScripterTest, TestPlayF10EndsTheRunningPage)
     auto& host = static_cast<platform::TNullHost&>(*platform::Services().Host);
     TestPlayMode = true;
     host.SetKey(vk::F10, true);
-    Party.CustomRouteRunning = true;
+    GameParty->CustomRouteRunning = true;
     TQengScripter s;
     s.RunMapFrame();  // nothing running: nothing changes
     s.Start(0, Script({SetVar(1, 1)}));
@@ -648,7 +641,7 @@ TEST_F(ScripterTest, TestPlayF10EndsTheRunningPage)
     EXPECT_FALSE(s.IsRunning());
     EXPECT_EQ(Var(1), 0);
     EXPECT_EQ(Links.Message.Closes, 1);
-    EXPECT_FALSE(Party.CustomRouteRunning) << "the party's route ends";
+    EXPECT_FALSE(GameParty->CustomRouteRunning) << "the party's route ends";
     TestPlayMode = false;
 }
 

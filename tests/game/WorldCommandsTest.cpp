@@ -7,6 +7,7 @@
 #include <functional>
 
 #include "MapWorldFixture.h"
+#include "game/QGD_Party.h"
 #include "ScriptLines.h"
 #include "audio/AudioMelisma.h"
 #include "audio/WavePlayer.h"
@@ -142,10 +143,10 @@ TEST_F(WorldCommandsTest, EachLineMakesItsCallAndSetsItsWait)
          [] { return At(*GameAirship, 1, 2, 5) && GameAirship->Direction == dirLeft; }},
         {{cmVehiclePosition, 0, {5, 0, 1, 1, 1}}, 0, [] { return true; }},
         {{cmVehiclePosition, 0, {0, 0, 1, 7, 7, 3}}, 0,
-         [&] { return At(*Party, 1, 7, 7) && Party->Facing == dirDown && At(*GameBoat, 1, 4, 5); },
-         [&] { Links.Party.Aboard = 0; }},
+         [&] { return At(*Party, 1, 7, 7) && Party->Facing == dirDown && At(*GameBoat, 1, 7, 7); },
+         [&] { GameParty->Aboard = true; GameParty->VehicleKind = 1; }},
         {{cmEventPosition, 0, {7, 0, 4, 2, 4}}, 0,
-         [] { return At(Event(7), 1, 4, 2) && Event(7).Facing == dirLeft; }, [&] { Links.Party.Aboard = -1; }},
+         [] { return At(Event(7), 1, 4, 2) && Event(7).Facing == dirLeft; }, [&] { GameParty->Aboard = false; GameParty->VehicleKind = 0; }},
         {{cmEventPosition, 0, {10005, 1, 12, 13, 1}}, 0,
          [] { return At(Event(7), 1, 2, 5) && Event(7).Facing == dirLeft; }},
         {{cmSwapEvents, 0, {10005, 8}}, 0, [] { return At(Event(7), 1, 6, 6) && At(Event(8), 1, 2, 5); }},
@@ -183,12 +184,12 @@ TEST_F(WorldCommandsTest, EachLineMakesItsCallAndSetsItsWait)
         {{cmMoveRoute, 0, {10005, 8, 0, 1, 1, 1}}, 0,
          [] { return Event(7).CustomRouteRunning && Event(7).CustomRoute->Count() == 2 && Event(7).Frequency == 8; }},
         {{cmMoveRoute, 0, {10002, 7, 0, 0, 1}}, 0,
-         [&] { return Party->CustomRouteRunning && !GameBoat->CustomRouteRunning; }, [&] { Links.Party.Aboard = 0; }},
+         [&] { return Party->CustomRouteRunning && !GameBoat->CustomRouteRunning; }, [&] { GameParty->Aboard = true; GameParty->VehicleKind = 1; }},
         {{cmMoveRoute, 0, {10003, 7, 0, 0, 1}}, 0, [] { return GameShip->CustomRouteRunning; }},
         {{cmWaitMovement, 0, {}}, 0, [&] { return Scripter.MovementWait; }},
         {{cmStopMovement, 0, {}}, 0,
          [&] { return !Party->CustomRouteRunning && !GameShip->CustomRouteRunning && !Event(7).CustomRouteRunning; },
-         [&] { Links.Party.Aboard = -1; }},
+         [&] { GameParty->Aboard = false; GameParty->VehicleKind = 0; }},
 
         // Pictures: the bottom transparency only from lines long enough to hold it.
         {{cmShowPicture, 0, {1, 0, 160, 120, 0, 100, 30, 0, 100, 100, 100, 100, 0, 0, 60, 0}, "Pic"}, 0,
@@ -252,7 +253,8 @@ TEST_F(WorldCommandsTest, TransferFromAParallelEventWaitsForTheFieldAndAnotherMa
         void PerformTransfer() override
         {
             TTestFieldLink::PerformTransfer();
-            MapParty->SetPosition(Requested[0], Requested[1], Requested[2]);
+            // Only the party's place: there is no map file to load.
+            MapParty->TQengCharacter::SetPosition(Requested[0], Requested[1], Requested[2]);
         }
     } field;
     GameLinks().Field = &field;

@@ -1,8 +1,8 @@
 // Links for the game-state tests, each a null link with the few answers a test needs: the
 // message link keeps the pool, answers the window's state from its fields and records what
-// messages, choices and number inputs put into it; the party link stands still on the
-// ground with the loaded map's save counters; the battle link has set-up values; the field
-// link records transfers. Installed while the object lives.
+// messages, choices and number inputs put into it; the battle link has set-up values and
+// records a battle's set-up; the field link records transfers, screen changes, battle
+// starts and inn rests. Installed while the object lives.
 #pragma once
 
 #include <array>
@@ -73,24 +73,6 @@ public:
     std::deque<std::string> Pool;
 };
 
-class TTestPartyLink : public TQengNullPartyLink {
-public:
-    void ResetCamera() override { ++CameraResets; }
-    void RefreshGraphic() override { ++GraphicRefreshes; }
-    bool IsBusy() const override { return Busy; }
-    bool IsAboard(int32_t vehicle) const override { return vehicle == Aboard; }
-    bool IsFlying() const override { return Flying; }
-    void LeaveVehicle() override { ++Leaves; }
-    // The loaded map's counter unless a test sets another.
-    int32_t MapSaveCount() const override { return MapCount >= 0 ? MapCount : CurrentMap ? CurrentMap->SaveCount : 0; }
-    int32_t DatabaseSaveCount() const override { return DbSystem ? DbSystem->SaveCount : 0; }
-
-    bool Busy = false, Flying = false;
-    int32_t Aboard = -1;
-    int32_t MapCount = -1;
-    int32_t Leaves = 0, CameraResets = 0, GraphicRefreshes = 0;
-};
-
 class TTestBattleLink : public TQengNullBattleLink {
 public:
     int32_t Condition() const override { return BattleCondition; }
@@ -102,9 +84,23 @@ public:
     std::array<int32_t, 5>& ReadyList() override { return Ready; }
     void PartyChanged(bool added) override { Changes.push_back(added); }
     void DisableBattleEvents() override { EventsEnabled = false; }
+    void SetupBattle(int32_t troopId, int32_t formation, int32_t condition, const std::string& backdrop,
+        int32_t terrainId, int32_t, int32_t, bool firstStrike, bool) override
+    {
+        Troop = troopId;
+        BattleFormation = formation;
+        BattleCondition = condition;
+        Backdrop = backdrop;
+        Terrain = terrainId;
+        Strike = firstStrike;
+        ++Setups;
+    }
+    void SetCondition(int32_t condition) override { BattleCondition = condition; }
+    void SetScreenWasDark(bool value) override { ScreenWasDark = value; }
 
-    int32_t BattleCondition = 0, BattleFormation = 0, Terrain = 0, Result = 0;
-    bool Strike = false, GaugesEnabled = true, EventsEnabled = true;
+    int32_t BattleCondition = 0, BattleFormation = 0, Terrain = 0, Result = 0, Troop = 0, Setups = 0;
+    bool Strike = false, GaugesEnabled = true, EventsEnabled = true, ScreenWasDark = false;
+    std::string Backdrop;
     std::array<int32_t, 5> Ready{-1, -1, -1, -1, -1};
     std::vector<bool> Changes;
 };
@@ -119,19 +115,20 @@ public:
     void PerformTransfer() override { Performed.push_back(Requested); }
     void EraseScreen(int32_t type) override { Erased.push_back(type); }
     void ShowScreen(int32_t type) override { Shown.push_back(type); }
+    void StartBattle() override { ++BattleStarts; }
+    void RestAtInn() override { ++InnRests; }
 
-    int32_t GameOverChecks = 0;
+    int32_t GameOverChecks = 0, BattleStarts = 0, InnRests = 0;
     std::array<int32_t, 4> Requested{};
     std::vector<std::array<int32_t, 4>> Performed;
     std::vector<int32_t> Erased, Shown;
 };
 
-// All four installed while it lives; the null links come back afterwards.
+// All three installed while they live; the null links come back afterwards.
 struct TTestLinks {
     TTestLinks()
     {
         GameLinks().Message = &Message;
-        GameLinks().Party = &Party;
         GameLinks().Battle = &Battle;
         GameLinks().Field = &Field;
     }
@@ -140,7 +137,6 @@ struct TTestLinks {
     TTestLinks& operator=(const TTestLinks&) = delete;
 
     TTestMessageLink Message;
-    TTestPartyLink Party;
     TTestBattleLink Battle;
     TTestFieldLink Field;
 };
