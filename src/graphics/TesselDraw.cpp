@@ -427,6 +427,8 @@ void TTesselDraw::PlayMovie(const std::string& fileName, int32_t left, int32_t t
         movie = platform::OpenMovie(fileName);
     } catch (const std::bad_alloc&) {
         throw;
+    } catch (const platform::EMovieUnavailable& e) {
+        throw EDirectShowError(EDirectShowError::TPlain{}, e.what());
     } catch (const std::exception& e) {
         throw EDirectShowError(e.what());
     }
