@@ -39,7 +39,7 @@ std::unique_ptr<TPlatform> CreateSdlPlatform(const char* argv0)
     services->Host = CreateSdlHost();
     services->Application = std::make_unique<TApplication>(*services->Host);
     services->Audio = CreateSdlAudioDevice();
-    services->Midi = CreateFluidSynthMidi(*services->Audio);
+    services->Midi = CreateFluidSynthMidi(*services->Audio, *services->Clock);
     services->Timers = CreateThreadTimers();
     services->Mp3 = CreateMpg123Decoding();
     services->Adpcm = std::make_unique<TAdpcmCodec>();
