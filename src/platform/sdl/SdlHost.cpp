@@ -14,6 +14,7 @@
 #include "platform/Keys.h"
 #include "platform/MessageBox.h"
 #include "platform/sdl/SdlKeys.h"
+#include "platform/sdl/SdlX11.h"
 
 namespace platform {
 
@@ -223,6 +224,7 @@ public:
         if (SDL_SetWindowFullscreen(Window, fullScreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0) != 0)
             return false;
         FullScreen = fullScreen;
+        RealKnown = false;
         return true;
     }
 
@@ -232,6 +234,7 @@ public:
             return;
         ClientWidth = width;
         ClientHeight = height;
+        RealKnown = false;
         SDL_SetWindowSize(Window, width, height);
         SDL_SetWindowPosition(Window, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED);
     }
@@ -344,10 +347,25 @@ private:
         return FullScreen ? FitOutput(w, h, kFullWidth, kFullHeight) : FitOutput(w, h, ClientWidth, ClientHeight);
     }
 
+    // The window's size as the display has it, which SDL's may not be (desktop full
+    // screen without a window manager), within limit x limitH pixels.
+    void RealSize(int& w, int& h, int limitW, int limitH) const
+    {
+        // Asked of the server again only after a change of mode or size.
+        if (!RealKnown) {
+            RealKnown = true;
+            RealW = RealH = 0;
+            X11WindowSize(Window, RealW, RealH);
+        }
+        w = RealW > 0 ? std::min(RealW, limitW) : limitW;
+        h = RealH > 0 ? std::min(RealH, limitH) : limitH;
+    }
+
     TOutputBox WindowBox() const
     {
         int w = 0, h = 0;
         SDL_GetWindowSize(Window, &w, &h);
+        RealSize(w, h, w, h);
         return Fit(w, h);
     }
 
@@ -399,7 +417,9 @@ private:
             return;
         if (Widen.Format != surface->format->format)
             Widen.Build(surface->format);
-        const TOutputBox box = Fit(surface->w, surface->h);
+        int realW = 0, realH = 0;
+        RealSize(realW, realH, surface->w, surface->h);
+        const TOutputBox box = Fit(realW, realH);
         const TRect to = box.Map(dest);
         if (SDL_MUSTLOCK(surface) && SDL_LockSurface(surface) != 0)
             return;
@@ -432,6 +452,8 @@ private:
             event = {THostEvent::Close};
             return true;
         case SDL_WINDOWEVENT:
+            if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED || e.window.event == SDL_WINDOWEVENT_RESIZED)
+                RealKnown = false;
             switch (e.window.event) {
             case SDL_WINDOWEVENT_CLOSE: event = {THostEvent::Close}; return true;
             case SDL_WINDOWEVENT_FOCUS_GAINED: event = {THostEvent::Activate}; return true;
@@ -469,6 +491,8 @@ private:
     bool VideoStarted = false;
     bool FullScreen = false;
     int32_t ClientWidth = kFullWidth, ClientHeight = kFullHeight;
+    mutable bool RealKnown = false;
+    mutable int RealW = 0, RealH = 0;
     TWidenTable Widen;
 };
 
