@@ -13,14 +13,23 @@
 
 namespace {
 
-TEST(FluidSynthMidi, ANoteRendersSound)
-{
-    if (platform::FindSoundFont().empty())
-        GTEST_SKIP() << "no General MIDI sound font installed";
+// The synthesizer over a null device, on a manual clock, with its sound font loaded.
+class FluidSynthMidi : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        if (platform::FindSoundFont().empty())
+            GTEST_SKIP() << "no General MIDI sound font installed";
+        midi = platform::CreateFluidSynthMidi(device, clock)->Open();
+        midi->Prepare();
+    }
     platform::TNullAudioDevice device;
     platform::TManualClock clock;
-    auto midi = platform::CreateFluidSynthMidi(device, clock)->Open();
-    midi->Prepare();
+    std::unique_ptr<platform::TMidiOutput> midi;
+};
+
+TEST_F(FluidSynthMidi, ANoteRendersSound)
+{
     const uint8_t gmOn[] = {0xF0, 0x7E, 0x7F, 0x09, 0x01, 0xF7};
     midi->LongMsg(gmOn, sizeof gmOn);
     midi->ShortMsg(0x00C0);      // piano
@@ -36,14 +45,8 @@ TEST(FluidSynthMidi, ANoteRendersSound)
 // A click every 250 ms, sent between the audio blocks of 1024 frames as the sequencer's
 // timer sends it: each click starts 11025 samples after the one before, not at the block
 // boundary after it (232 or 255 ms apart).
-TEST(FluidSynthMidi, MessagesLandOnTheirSampleInsideTheBlock)
+TEST_F(FluidSynthMidi, MessagesLandOnTheirSampleInsideTheBlock)
 {
-    if (platform::FindSoundFont().empty())
-        GTEST_SKIP() << "no General MIDI sound font installed";
-    platform::TNullAudioDevice device;
-    platform::TManualClock clock;
-    auto midi = platform::CreateFluidSynthMidi(device, clock)->Open();
-    midi->Prepare();
     constexpr uint64_t kBlockUs = 1024 * 1000000 / 44100;
     constexpr uint64_t kClickUs = 250000;
     uint64_t nextClick = 7000;
