@@ -1,13 +1,15 @@
 // The blitters on a full 320x240 sheet and on 16x16 and 8x8 cells, beside SDL's own blit
 // of an 8-bit palette surface onto an RGB565 surface (plain and colour-keyed) and a
-// memcpy of the whole board as the floor. Prints our time over SDL's at the end.
+// memcpy of the whole board as the floor. At the end, ours and SDL's are timed again
+// interleaved (ours, SDL's, ours, ...) in short rounds, so that both see the same machine,
+// and our time over SDL's is printed for each size.
 #include <SDL.h>
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <cstring>
-#include <map>
 #include <string>
 #include <vector>
 
@@ -67,30 +69,73 @@ void BM_Tessel(benchmark::State& state)
     }
 }
 
-void BM_Sdl(benchmark::State& state)
-{
-    const int size = static_cast<int>(state.range(0));
-    const bool keyed = state.range(1) == Transparent;
-    TScene s(size);
-    SDL_Surface* src = SDL_CreateRGBSurfaceWithFormat(0, s.Sheet.Width, s.Sheet.Height, 8, SDL_PIXELFORMAT_INDEX8);
-    SDL_Surface* dst = SDL_CreateRGBSurfaceWithFormat(0, 320, 240, 16, SDL_PIXELFORMAT_RGB565);
-    SDL_Color colours[256];
-    for (int i = 0; i < 256; ++i)
-        colours[i] = {s.Sheet.Palette[i].Red, s.Sheet.Palette[i].Green, s.Sheet.Palette[i].Blue, 255};
-    SDL_SetPaletteColors(src->format->palette, colours, 0, 256);
-    for (int y = 0; y < s.Sheet.Height; ++y)
-        std::memcpy(static_cast<uint8_t*>(src->pixels) + y * src->pitch, s.Sheet.ScanLine(y), static_cast<size_t>(s.Sheet.Width));
-    if (keyed)
-        SDL_SetColorKey(src, SDL_TRUE, 0);
-    SDL_Rect at{s.X(), s.Y(), 0, 0};
-    for (auto _ : state) {
-        SDL_Rect d = at;
-        SDL_BlitSurface(src, nullptr, dst, &d);
-        benchmark::DoNotOptimize(dst->pixels);
+// SDL's surfaces holding the scene's sheet and board.
+struct TSdlScene {
+    TScene Scene;
+    SDL_Surface* Src = nullptr;
+    SDL_Surface* Dst = nullptr;
+    TSdlScene(int size, bool keyed) : Scene(size)
+    {
+        Src = SDL_CreateRGBSurfaceWithFormat(0, Scene.Sheet.Width, Scene.Sheet.Height, 8, SDL_PIXELFORMAT_INDEX8);
+        Dst = SDL_CreateRGBSurfaceWithFormat(0, 320, 240, 16, SDL_PIXELFORMAT_RGB565);
+        SDL_Color colours[256];
+        for (int i = 0; i < 256; ++i)
+            colours[i] = {Scene.Sheet.Palette[i].Red, Scene.Sheet.Palette[i].Green, Scene.Sheet.Palette[i].Blue, 255};
+        SDL_SetPaletteColors(Src->format->palette, colours, 0, 256);
+        for (int y = 0; y < Scene.Sheet.Height; ++y)
+            std::memcpy(static_cast<uint8_t*>(Src->pixels) + y * Src->pitch, Scene.Sheet.ScanLine(y),
+                static_cast<size_t>(Scene.Sheet.Width));
+        if (keyed)
+            SDL_SetColorKey(Src, SDL_TRUE, 0);
+    }
+    ~TSdlScene()
+    {
+        SDL_FreeSurface(Src);
+        SDL_FreeSurface(Dst);
+    }
+    void Blit()
+    {
+        SDL_Rect d{Scene.X(), Scene.Y(), 0, 0};
+        SDL_BlitSurface(Src, nullptr, Dst, &d);
+        benchmark::DoNotOptimize(Dst->pixels);
         benchmark::ClobberMemory();
     }
-    SDL_FreeSurface(src);
-    SDL_FreeSurface(dst);
+};
+
+void BM_Sdl(benchmark::State& state)
+{
+    TSdlScene s(static_cast<int>(state.range(0)), state.range(1) == Transparent);
+    for (auto _ : state)
+        s.Blit();
+}
+
+// Ours over SDL's for one size and kind, timed in turns: rounds of a few blits each, ours
+// then SDL's, and the best round of each kept (the least disturbed by the machine's other
+// work).
+double InterleavedRatio(int size, TKind kind)
+{
+    using Clock = std::chrono::steady_clock;
+    TScene ours(size);
+    ours.Sheet.Transparent = kind == Transparent;
+    TSdlScene sdl(size, kind == Transparent);
+    const TRect all = ours.Sheet.BoundsRect();
+    const int reps = size == 320 ? 4 : 200;
+    auto time = [&](auto&& fn) {
+        const auto t0 = Clock::now();
+        for (int i = 0; i < reps; ++i)
+            fn();
+        return std::chrono::duration<double>(Clock::now() - t0).count();
+    };
+    double a = 1e30, b = 1e30;
+    for (int round = 0; round < 3000; ++round) {
+        a = std::min(a, time([&] {
+            ours.Board.Draw(ours.X(), ours.Y(), ours.Sheet, all);
+            benchmark::DoNotOptimize(ours.Board.Bits());
+            benchmark::ClobberMemory();
+        }));
+        b = std::min(b, time([&] { sdl.Blit(); }));
+    }
+    return a / b;
 }
 
 void BM_BoardMemcpy(benchmark::State& state)
@@ -126,46 +171,17 @@ BENCHMARK(BM_Sdl)->Apply([](auto* b) { Sizes(b, {Plain, Transparent}); });
 BENCHMARK(BM_BoardMemcpy);
 BENCHMARK(BM_PaletteRebuild);
 
-// Keeps each benchmark's best processor time per iteration over its repetitions (the least
-// disturbed by other work on the machine), so that the ratios can be printed at the end.
-class TRatioReporter : public benchmark::ConsoleReporter {
-public:
-    std::map<std::string, double> Times;
-    void ReportRuns(const std::vector<Run>& runs) override
-    {
-        for (const Run& r : runs) {
-            if (r.run_type != Run::RT_Iteration)
-                continue;
-            const std::string name = r.run_name.function_name + "/" + r.run_name.args;
-            const double t = r.GetAdjustedCPUTime();
-            const auto it = Times.find(name);
-            if (it == Times.end() || t < it->second)
-                Times[name] = t;
-        }
-        ConsoleReporter::ReportRuns(runs);
-    }
-};
-
 }  // namespace
 
 int main(int argc, char** argv)
 {
     benchmark::Initialize(&argc, argv);
-    TRatioReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    std::printf("\nours / SDL_BlitSurface (1.0 or lower: at least as fast)\n");
+    benchmark::RunSpecifiedBenchmarks();
+    std::printf("\nours / SDL_BlitSurface, interleaved (1.0 or lower: at least as fast)\n");
     for (int size : {320, 16, 8})
-        for (int kind : {Plain, Transparent}) {
-            // Appended piece by piece: "/" + std::to_string(...) trips a false -Wrestrict in g++ 12 at -O3.
-            std::string args = "/";
-            args += std::to_string(size);
-            args += "/";
-            args += std::to_string(kind);
-            const auto ours = reporter.Times.find("BM_Tessel" + args), sdl = reporter.Times.find("BM_Sdl" + args);
-            if (ours != reporter.Times.end() && sdl != reporter.Times.end())
-                std::printf("  %-12s %3dpx  %.2f\n", kind == Plain ? "plain" : "transparent", size,
-                    ours->second / sdl->second);
-        }
+        for (TKind kind : {Plain, Transparent})
+            std::printf("  %-12s %3dpx  %.2f\n", kind == Plain ? "plain" : "transparent", size,
+                InterleavedRatio(size, kind));
     benchmark::Shutdown();
     return 0;
 }

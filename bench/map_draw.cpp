@@ -81,10 +81,11 @@ void BM_MapDraw(benchmark::State& state)
         scene.DrawMap(counter++);
         benchmark::DoNotOptimize(scene.Board.Bits());
     }
-    // The reference measured in the same run, interleaved with the map draw; the best of
-    // several rounds of each, so that a stray interruption does not count.
+    // The reference measured in the same run, interleaved with the map draw in short
+    // rounds: the best round of each, so that the other work of a shared machine, which
+    // hits most long rounds, does not count.
     using Clock = std::chrono::steady_clock;
-    constexpr int Reps = 500;
+    constexpr int Reps = 5;
     auto time = [&](auto&& fn) {
         const auto t0 = Clock::now();
         for (int i = 0; i < Reps; ++i) {
@@ -94,13 +95,13 @@ void BM_MapDraw(benchmark::State& state)
         return std::chrono::duration<double>(Clock::now() - t0).count();
     };
     double plain = 1e30, alike = 1e30, draw = 1e30;
-    for (int round = 0; round < 9; ++round) {
+    for (int round = 0; round < 2000; ++round) {
         scene.Full.Transparent = false;
         plain = std::min(plain, time([&](int) { scene.Blit(); }));
         // The same blit with the chip set's transparency: the floor of each layer.
         scene.Full.Transparent = scene.Chips.Sheet->Transparent;
         alike = std::min(alike, time([&](int) { scene.Blit(); }));
-        draw = std::min(draw, time([&](int i) { scene.DrawMap(i); }));
+        draw = std::min(draw, time([&](int i) { scene.DrawMap(round * Reps + i); }));
     }
     state.counters["ratio_to_blit"] = draw / plain;
     state.counters["ratio_to_alike_blit"] = draw / alike;

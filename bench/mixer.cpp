@@ -51,7 +51,7 @@ struct TBench {
             }
         }
         if (song) {
-            services.Midi = platform::CreateFluidSynthMidi(*services.Audio);
+            services.Midi = platform::CreateFluidSynthMidi(*services.Audio, *services.Clock);
             // Four channels of eighth notes and a held chord, looping at tick 0.
             TMidiTrackWriter t;
             t.Tempo(0, 400000);

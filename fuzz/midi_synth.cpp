@@ -19,7 +19,7 @@ struct TSynthPlayer {
         auto& services = platform::Services();
         Device = static_cast<platform::TNullAudioDevice*>(services.Audio.get());
         Device->SetLogging(false);
-        services.Midi = platform::CreateFluidSynthMidi(*services.Audio);
+        services.Midi = platform::CreateFluidSynthMidi(*services.Audio, *services.Clock);
         Player = std::make_unique<TMidiPlayer>();
     }
     ~TSynthPlayer() { Player.reset(); }

@@ -199,9 +199,13 @@ TMidiPlayer::TMidiPlayer()
     } catch (const Exception& e) {
         throw EMidiError(e.what());
     }
-    const uint32_t periodMs = Services().Timers->MinPeriodMs();
-    Period = static_cast<int32_t>(periodMs * 1000);
-    Timer = Services().Timers->Start(periodMs, [this] { Tick(); });
+    Period = static_cast<int32_t>(Services().Timers->MinPeriodMs() * 1000);
+}
+
+void TMidiPlayer::StopTimer()
+{
+    // Outside the lock: the timer's end waits for a Tick that may be waiting for it.
+    Timer.reset();
 }
 
 TMidiPlayer::~TMidiPlayer()
@@ -219,8 +223,8 @@ void TMidiPlayer::Short(uint8_t status, uint8_t data1, uint8_t data2)
 
 void TMidiPlayer::LoadFromFile(const std::string& fileName)
 {
+    Stop();
     std::lock_guard guard(Lock);
-    StopLocked();
     Events = TMidiSong();
     Name.clear();
     const std::vector<uint8_t> bytes = platform::ReadWholeFile(fileName, platform::filecap::Midi);
@@ -261,10 +265,22 @@ void TMidiPlayer::AdvanceTicks()
 
 void TMidiPlayer::Play()
 {
-    std::lock_guard guard(Lock);
+    {
+        std::lock_guard guard(Lock);
+        if (!PlayLocked())
+            return;
+    }
+    // The sequencer's timer runs only while a song plays.
+    if (!Timer)
+        Timer = Services().Timers->Start(static_cast<uint32_t>(Period / 1000), [this] { Tick(); });
+}
+
+bool TMidiPlayer::PlayLocked()
+{
     StopLocked();
     if (Events.Events.empty())
-        return;
+        return false;
+    Device->Prepare();
     CurrentIndex = 0;
     Current = 0;
     Accumulator = 0;
@@ -296,12 +312,16 @@ void TMidiPlayer::Play()
     IsPlaying = true;
     HasLooped = false;
     StartTime = Services().Clock->TimeMs();
+    return true;
 }
 
 void TMidiPlayer::Stop()
 {
-    std::lock_guard guard(Lock);
-    StopLocked();
+    {
+        std::lock_guard guard(Lock);
+        StopLocked();
+    }
+    StopTimer();
 }
 
 void TMidiPlayer::StopLocked()

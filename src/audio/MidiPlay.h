@@ -55,7 +55,8 @@ void ReadMidiSong(const uint8_t* data, size_t size, TMidiSong& song);
 
 class TMidiPlayer {
 public:
-    // Opens the MIDI output (EMidiError when there is none) and starts the sequencer timer.
+    // Opens the MIDI output (EMidiError when there is none). The sequencer timer runs from
+    // Play to Stop (or the next load) only.
     TMidiPlayer();
     ~TMidiPlayer();
     TMidiPlayer(const TMidiPlayer&) = delete;
@@ -82,6 +83,8 @@ public:
 
 private:
     void StopLocked();
+    bool PlayLocked();
+    void StopTimer();
     void ComputeTickDivisor();
     void AdvanceTicks();
     void SendVolumes(uint32_t now);

@@ -24,12 +24,11 @@ TRect PixelRect(int32_t x, int32_t y, int32_t w, int32_t h)
 }  // namespace
 
 TQenChipSetGraphic::TQenChipSetGraphic()
-    : Sheet(std::make_unique<TTesselSheet>()), Composed(std::make_unique<TTesselSheet>()),
-      Slots(ComposedSlots), Strip(std::make_unique<TTesselSheet>())
+    : Sheet(std::make_unique<TTesselSheet>()), Composed(std::make_unique<TTesselSheet>()), Slots(ComposedSlots),
+      Strip(std::make_unique<TTesselSheet>())
 {
     Sheet->SetSize(SheetWidth, SheetHeight);
     Strip->SetSize(16 * RowTiles, 16);
-    Composed->SetSize(16 * ComposedColumns, 16 * ((ComposedSlots + ComposedColumns - 1) / ComposedColumns));
     // Until a picture is loaded: the tiles' places, nothing opaque, no links.
     for (int32_t g = 0; g < 18; ++g)
         GroupInfo[static_cast<size_t>(g)].Cell = GroupBaseCell(g);
@@ -67,6 +66,7 @@ void TQenChipSetGraphic::LoadChipSet(const std::string& name)
 void TQenChipSetGraphic::BuildTables()
 {
     std::fill(Slots.begin(), Slots.end(), TSlot{});
+    ComposedUsed = 0;
     const TTesselSheet& s = *Sheet;
     // Water: one flag for the three kinds.
     const bool waterOpaque = s.RectIsFull(PixelRect(0, 0, 96, 64)) && s.RectIsFull(PixelRect(0, 64, 48, 64));
@@ -122,6 +122,19 @@ void TQenChipSetGraphic::SetTransparency(int32_t level)
     Sheet->Opacity = 255 - 30 * level;
 }
 
+int32_t TQenChipSetGraphic::NewComposedPlace() const
+{
+    TTesselSheet& c = *Composed;
+    if (ComposedUsed >= c.Height / 16) {
+        // One tile a column of 16 pixels: the tiles lie one after the other in memory.
+        const int32_t rows = std::min(std::max(64, 2 * (c.Height / 16)), ComposedSlots);
+        std::vector<uint8_t> kept(c.ScanLine(0), c.ScanLine(0) + static_cast<size_t>(c.Width) * c.Height);
+        c.SetSize(16, 16 * rows);
+        std::copy(kept.begin(), kept.end(), c.ScanLine(0));
+    }
+    return ComposedUsed++;
+}
+
 // The composed sheet and the row strip draw like the picture: same colours, transparency
 // and opacity.
 void TQenChipSetGraphic::SyncSheet(TTesselSheet& c) const
@@ -148,20 +161,20 @@ template <class QuadsFn>
 TRect TQenChipSetGraphic::ComposedSource(int32_t slot, QuadsFn quads, const TTesselSheet*& sheet) const
 {
     TSlot& entry = Slots[static_cast<size_t>(slot)];
-    const int32_t cx = 16 * (slot % ComposedColumns), cy = 16 * (slot / ComposedColumns);
     if (entry.State == slotUnknown) {
         const TTileQuads q = quads();
         if (QuadsContiguous(q)) {
-            entry = {slotBlock, q[0]};
+            entry = {slotBlock, q[0], 0};
         } else {
-            // Index 0 is copied too: the slot is the tile as the picture holds it.
+            entry = {slotComposed, {}, NewComposedPlace()};
+            // Index 0 is copied too: the tile is as the picture holds it.
+            const int32_t cy = 16 * entry.Place;
             const bool transparent = Sheet->Transparent;
             Sheet->Transparent = false;
             for (size_t i = 0; i < 4; ++i)
-                Composed->CopyFrom(cx + 8 * static_cast<int32_t>(i % 2), cy + 8 * static_cast<int32_t>(i / 2),
-                                   *Sheet, CellRect(q[i], 1));
+                Composed->CopyFrom(8 * static_cast<int32_t>(i % 2), cy + 8 * static_cast<int32_t>(i / 2), *Sheet,
+                                   CellRect(q[i], 1));
             Sheet->Transparent = transparent;
-            entry.State = slotComposed;
         }
     }
     if (entry.State == slotBlock) {
@@ -169,7 +182,7 @@ TRect TQenChipSetGraphic::ComposedSource(int32_t slot, QuadsFn quads, const TTes
         return CellRect(entry.Block, 2);
     }
     sheet = Composed.get();
-    return TRect{cx, cy, cx + 16, cy + 16};
+    return TRect{0, 16 * entry.Place, 16, 16 * entry.Place + 16};
 }
 
 bool TQenChipSetGraphic::TileSource(int32_t id, int32_t counter, const TTesselSheet*& sheet, TRect& rect) const

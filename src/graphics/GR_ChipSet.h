@@ -65,16 +65,17 @@ public:
     std::array<TUpperInfo, 144> UpperInfo{};
 
 private:
-    // Tiles whose quadrants are apart are put together once into a 16x16 slot of the
+    // Tiles whose quadrants are apart are put together once into a 16x16 tile of the
     // composed sheet and drawn from there in one blit: 600 autotile ids, then the 3000
-    // water ids in each of the three animation steps.
+    // water ids in each of the three animation steps. The composed sheet grows as tiles
+    // are first drawn.
     static constexpr int32_t ComposedSlots = 600 + 3000 * 3;
-    static constexpr int32_t ComposedColumns = 1;  // each slot 256 bytes in a row of memory
     static constexpr int32_t RowTiles = 32;
     enum : uint8_t { slotUnknown, slotComposed, slotBlock };
     struct TSlot {
         uint8_t State = slotUnknown;
         TTileCell Block;  // the picture's 16x16 block when the quadrants lie together
+        int32_t Place = 0;  // the composed tile, slotComposed
     };
     struct TSynced {
         bool Valid = false;
@@ -86,7 +87,11 @@ private:
     TRect ComposedSource(int32_t slot, QuadsFn quads, const TTesselSheet*& sheet) const;
     void SyncSheet(TTesselSheet& sheet) const;
 
+    // A composed tile's place, the sheet grown (contents kept) when it is full.
+    int32_t NewComposedPlace() const;
+
     std::unique_ptr<TTesselSheet> Composed;
+    mutable int32_t ComposedUsed = 0;
     mutable std::vector<TSlot> Slots;
     std::unique_ptr<TTesselSheet> Strip;
     mutable TSynced ComposedSync;

@@ -136,9 +136,27 @@ struct TPixel {
                 }
             }
             if constexpr (Opaque && Transparent) {
-                // Shapes on index 0 come in runs that the branch predictor follows well;
-                // index-0 pixels cost no store.
+                // Eight pixels at a time are all index 0 (skipped), all other (copied without
+                // a test) or mixed (tested one by one).
+                for (; j + 8 <= w; j += 8) {
+                    uint64_t s8;
+                    std::memcpy(&s8, src + j, 8);
+                    if (s8 == 0)
+                        continue;
+                    if (((s8 - 0x0101010101010101u) & ~s8 & 0x8080808080808080u) == 0) {
+                        for (int32_t k = 0; k < 8; k += 4) {
+                            const uint32_t lo = palette[src[j + k]] | (uint32_t{palette[src[j + k + 1]]} << 16);
+                            const uint32_t hi = palette[src[j + k + 2]] | (uint32_t{palette[src[j + k + 3]]} << 16);
+                            std::memcpy(dst + j + k, &lo, 4);
+                            std::memcpy(dst + j + k + 2, &hi, 4);
+                        }
+                        continue;
+                    }
 #pragma GCC unroll 8
+                    for (int32_t k = 0; k < 8; ++k)
+                        if (src[j + k] != 0)
+                            dst[j + k] = palette[src[j + k]];
+                }
                 for (; j < w; ++j)
                     if (src[j] != 0)
                         dst[j] = palette[src[j]];

@@ -264,19 +264,18 @@ void TTesselDraw::WaitFrame()
         if (FramesBehind() > MaxLag)
             ResetTiming();
         const uint32_t start = ElapsedMs();
+        // Events once a frame, then a sleep to the frame's time on the microsecond clock:
+        // the wait keeps no processor busy, and the frame still starts in the first
+        // millisecond past its time.
+        ProcessMessages();
+        const double target = Base + Count * Interval;
         for (;;) {
-            ProcessMessages();
-            const double target = Base + Count * Interval;
-            const uint32_t now = ElapsedMs();
+            const uint64_t us = clock.TimeUs();
+            const uint32_t now = static_cast<uint32_t>(us / 1000) - CreationTime;
             if (now > target)
                 break;
-            // Sleep until about a millisecond before the frame's time, then wait out the
-            // rest, so that the wait keeps no processor busy.
-            const double ahead = target - now;
-            if (ahead >= 2.0)
-                clock.Sleep(static_cast<uint32_t>(ahead) - 1);
-            else
-                clock.Sleep(0);
+            const double wait = (std::floor(target) + 1 - now) * 1000.0 - static_cast<double>(us % 1000);
+            clock.SleepUs(static_cast<uint32_t>(std::max(wait, 1.0)));
         }
         ++Count;
         if (Count >= FrameRate) {
@@ -427,6 +426,8 @@ void TTesselDraw::PlayMovie(const std::string& fileName, int32_t left, int32_t t
         movie = platform::OpenMovie(fileName);
     } catch (const std::bad_alloc&) {
         throw;
+    } catch (const platform::EMovieUnavailable& e) {
+        throw EDirectShowError(EDirectShowError::TPlain{}, e.what());
     } catch (const std::exception& e) {
         throw EDirectShowError(e.what());
     }

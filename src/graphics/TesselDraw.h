@@ -33,6 +33,9 @@ public:
 class EDirectShowError : public Exception {
 public:
     explicit EDirectShowError(const std::string& name) : Exception("DirectShow Error(" + name + ")") {}
+    // The plain text, without a code name ("Unable to use DirectShow").
+    struct TPlain {};
+    EDirectShowError(TPlain, const std::string& text) : Exception(text) {}
 };
 
 enum TScreenMode : uint8_t { smWindow = 0, smFullScreen = 1 };

@@ -9,12 +9,14 @@ namespace {
 
 class TSystemClock : public TClock {
 public:
-    uint32_t TimeMs() override
+    uint32_t TimeMs() override { return static_cast<uint32_t>(TimeUs() / 1000); }
+    void Sleep(uint32_t ms) override { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
+    uint64_t TimeUs() override
     {
         const auto now = std::chrono::steady_clock::now() - Start;
-        return static_cast<uint32_t>(std::chrono::duration_cast<std::chrono::milliseconds>(now).count());
+        return static_cast<uint64_t>(std::chrono::duration_cast<std::chrono::microseconds>(now).count());
     }
-    void Sleep(uint32_t ms) override { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
+    void SleepUs(uint32_t us) override { std::this_thread::sleep_for(std::chrono::microseconds(us)); }
 
 private:
     std::chrono::steady_clock::time_point Start = std::chrono::steady_clock::now();

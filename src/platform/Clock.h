@@ -13,6 +13,10 @@ public:
     virtual uint32_t TimeMs() = 0;
     // A sleep of 0 yields the processor.
     virtual void Sleep(uint32_t ms) = 0;
+    // Microseconds on the same clock: TimeMs is its thousandth, taken to 32 bits.
+    virtual uint64_t TimeUs() = 0;
+    // Sleeps for us microseconds (at least).
+    virtual void SleepUs(uint32_t us) = 0;
 };
 
 // steady_clock and real sleeps.
@@ -24,11 +28,23 @@ class TManualClock : public TClock {
 public:
     uint32_t TimeMs() override { return Now; }
     void Sleep(uint32_t ms) override { Now += ms ? ms : 1; }
+    uint64_t TimeUs() override { return uint64_t{Now} * 1000 + Micros; }
+    void SleepUs(uint32_t us) override
+    {
+        const uint64_t total = uint64_t{Micros} + us;
+        Now += static_cast<uint32_t>(total / 1000);
+        Micros = static_cast<uint32_t>(total % 1000);
+    }
     void Advance(uint32_t ms) { Now += ms; }
-    void Set(uint32_t ms) { Now = ms; }
+    void Set(uint32_t ms)
+    {
+        Now = ms;
+        Micros = 0;
+    }
 
 private:
     uint32_t Now = 0;
+    uint32_t Micros = 0;
 };
 
 }  // namespace platform

@@ -57,7 +57,27 @@ public:
     virtual bool IsKeyDown(int key) = 0;
 };
 
-// SDL2 window and events; raises Exception when SDL's video cannot start.
-std::unique_ptr<TDisplayHost> CreateSdlHost();
+// How the SDL window shows the board: through an SDL renderer (scaled by the GL driver
+// when it is hardware), or drawn straight into the window's surface.
+enum class TPresentPath { Auto, Renderer, Surface };
+
+// SDL2 window and events; raises Exception when SDL's video cannot start, and when SDL
+// could only fall back to its "offscreen" or "dummy" driver without SDL_VIDEODRIVER asking
+// for it (there is no display to show the game on). Auto takes the renderer when the
+// machine's GL driver is hardware, the window surface otherwise.
+std::unique_ptr<TDisplayHost> CreateSdlHost(TPresentPath path = TPresentPath::Auto);
+
+// The logical output (the client area asked for, or the 640x480 full-screen output) fitted
+// into a window of its real size: scaled with its aspect kept and centred.
+struct TOutputBox {
+    TRect Box;
+    int32_t LogicalW = 1, LogicalH = 1;
+    // A rectangle of the logical output on the window.
+    TRect Map(const TRect& r) const;
+    // A window position in logical coordinates, and back.
+    void ToLogical(int32_t& x, int32_t& y) const;
+    void FromLogical(int32_t& x, int32_t& y) const;
+};
+TOutputBox FitOutput(int32_t width, int32_t height, int32_t logicalW, int32_t logicalH);
 
 }  // namespace platform

@@ -21,6 +21,8 @@ public:
     virtual void LongMsg(const uint8_t* data, size_t size) = 0;
     // All notes off and controllers back to their defaults on every channel.
     virtual void Reset() = 0;
+    // Called before a song plays: the output may load what it needs (a sound font) then.
+    virtual void Prepare() {}
 };
 
 class TMidiService {
@@ -30,8 +32,11 @@ public:
     virtual std::unique_ptr<TMidiOutput> Open() = 0;
 };
 
-// FluidSynth over the device's mixer; the sound font is looked for at run time.
-std::unique_ptr<TMidiService> CreateFluidSynthMidi(TAudioDevice& device);
+// FluidSynth over the device's mixer. The synthesizer and its sound font are loaded at the
+// first Prepare (messages before it find a fresh synthesizer's state and are dropped).
+// Messages are stamped with the clock's time and reach the synthesizer at their sample of
+// the audio block after the one in which they were sent.
+std::unique_ptr<TMidiService> CreateFluidSynthMidi(TAudioDevice& device, TClock& clock);
 // The sound font the synthesizer loads; empty when none is installed.
 std::string FindSoundFont();
 

@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/SysUtils.h"
+
 namespace platform {
 
 class TMovieDecoder {
@@ -22,8 +24,19 @@ public:
     virtual bool HasAudio() const = 0;
 };
 
+// The decoding libraries are missing (loaded at the first movie, not linked).
+class EMovieUnavailable : public Exception {
+public:
+    EMovieUnavailable() : Exception("Unable to use DirectShow") {}
+};
+
 // Raises Exception naming the failure: "VFW_E_NOT_FOUND" when the file cannot be opened,
-// "VFW_E_UNSUPPORTED_STREAM" when it holds no picture that can be decoded.
+// "VFW_E_UNSUPPORTED_STREAM" when it holds no picture that can be decoded, and
+// EMovieUnavailable when FFmpeg's libraries cannot be loaded (said once on stderr).
 std::unique_ptr<TMovieDecoder> OpenMovie(const std::string& path);
+
+// The shared-library files that the next movie loads FFmpeg from (tests name missing ones).
+void SetMovieLibraries(const std::string& util, const std::string& codec, const std::string& format,
+                       const std::string& resample, const std::string& scale);
 
 }  // namespace platform

@@ -2,6 +2,7 @@
 
 #include "platform/SysUtils.h"
 #include "platform/NullHost.h"
+#include "platform/ObservedHost.h"
 
 namespace platform {
 
@@ -39,13 +40,22 @@ std::unique_ptr<TPlatform> CreateSdlPlatform(const char* argv0)
     services->Host = CreateSdlHost();
     services->Application = std::make_unique<TApplication>(*services->Host);
     services->Audio = CreateSdlAudioDevice();
-    services->Midi = CreateFluidSynthMidi(*services->Audio);
+    services->Midi = CreateFluidSynthMidi(*services->Audio, *services->Clock);
     services->Timers = CreateThreadTimers();
     services->Mp3 = CreateMpg123Decoding();
     services->Adpcm = std::make_unique<TAdpcmCodec>();
     services->Input = CreateSdlInput();
     services->Glyphs = CreateFreeTypeGlyphs();
     return services;
+}
+
+TObservedHost& ObserveHost(TPlatform& services)
+{
+    auto observed = std::make_unique<TObservedHost>(std::move(services.Host));
+    TObservedHost& host = *observed;
+    services.Host = std::move(observed);
+    services.Application = std::make_unique<TApplication>(*services.Host);
+    return host;
 }
 
 std::unique_ptr<TPlatform> CreateNullPlatform(const std::string& root, const std::string& exePath)

@@ -44,8 +44,10 @@ int32_t Clamp(int32_t v, int32_t lo, int32_t hi)
 
 TQenScene::TQenScene()
 {
-    OldBoard.SetSize(kWidth, kHeight);
-    NewBoard.SetSize(kWidth, kHeight);
+    if (OldBoard.GetWidth() != kWidth || OldBoard.GetHeight() != kHeight) {
+        OldBoard.SetSize(kWidth, kHeight);
+        NewBoard.SetSize(kWidth, kHeight);
+    }
 }
 
 void TQenScene::Reset()

@@ -11,7 +11,7 @@
 
 class TQenScene {
 public:
-    // Both snapshot boards, 320x240.
+    // Sizes the snapshot boards, 320x240, on the first scene.
     TQenScene();
     virtual ~TQenScene() = default;
     TQenScene(const TQenScene&) = delete;
@@ -41,8 +41,9 @@ public:
     // when not set.
     static std::function<void(int32_t& x, int32_t& y)> PartyScreenPosition;
 
-    TTesselBoard OldBoard;
-    TTesselBoard NewBoard;
+    // The snapshots of a transition, one pair for every scene: one transition runs at a time.
+    static inline TTesselBoard OldBoard;
+    static inline TTesselBoard NewBoard;
 
 private:
     bool CanDraw();

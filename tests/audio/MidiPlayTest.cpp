@@ -219,6 +219,27 @@ TEST_F(MidiPlayerTest, LoopAtTheEndPlaysOnceAndStopSilences)
     EXPECT_EQ(Midi().Messages[sent + 1].Bytes, (Bytes{0xB0, 0x7B, 0}));
 }
 
+TEST_F(MidiPlayerTest, TheSequencerTimerRunsOnlyWhileASongPlays)
+{
+    TMidiTrackWriter t;
+    t.Channel(0, 0x90, 60, 100);
+    t.Channel(96, 0x80, 60, 0);
+    Load(OneTrack(96, t, 96));
+    EXPECT_EQ(Timers().Active(), 0u);
+    Player->Play();
+    Player->Play();
+    EXPECT_EQ(Timers().Active(), 1u);
+    Timers().Run(500);
+    Player->Stop();
+    EXPECT_EQ(Timers().Active(), 0u);
+    Player->Play();
+    EXPECT_EQ(Timers().Active(), 1u);
+    // A new song stops the old one and its timer until it is played.
+    Player->LoadFromFile(Write("other.mid", OneTrack(96, t, 96)));
+    EXPECT_EQ(Timers().Active(), 0u);
+    EXPECT_FALSE(Player->Playing());
+}
+
 TEST_F(MidiPlayerTest, ASongOfOneTickPlaysOnce)
 {
     // No controller 111 and every event at tick 58: looping to the first event would

@@ -7,17 +7,29 @@
 #include <thread>
 
 #include "platform/Audio.h"
+#include "platform/Clock.h"
 #include "platform/Midi.h"
 #include "platform/Timers.h"
 
 namespace {
 
-TEST(FluidSynthMidi, ANoteRendersSound)
-{
-    if (platform::FindSoundFont().empty())
-        GTEST_SKIP() << "no General MIDI sound font installed";
+// The synthesizer over a null device, on a manual clock, with its sound font loaded.
+class FluidSynthMidi : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        if (platform::FindSoundFont().empty())
+            GTEST_SKIP() << "no General MIDI sound font installed";
+        midi = platform::CreateFluidSynthMidi(device, clock)->Open();
+        midi->Prepare();
+    }
     platform::TNullAudioDevice device;
-    auto midi = platform::CreateFluidSynthMidi(device)->Open();
+    platform::TManualClock clock;
+    std::unique_ptr<platform::TMidiOutput> midi;
+};
+
+TEST_F(FluidSynthMidi, ANoteRendersSound)
+{
     const uint8_t gmOn[] = {0xF0, 0x7E, 0x7F, 0x09, 0x01, 0xF7};
     midi->LongMsg(gmOn, sizeof gmOn);
     midi->ShortMsg(0x00C0);      // piano
@@ -28,6 +40,39 @@ TEST(FluidSynthMidi, ANoteRendersSound)
         peak = std::max(peak, std::abs(int(s)));
     EXPECT_GT(peak, 1000);
     midi->ShortMsg(0x7B00B0);  // all notes off
+}
+
+// A click every 250 ms, sent between the audio blocks of 1024 frames as the sequencer's
+// timer sends it: each click starts 11025 samples after the one before, not at the block
+// boundary after it (232 or 255 ms apart).
+TEST_F(FluidSynthMidi, MessagesLandOnTheirSampleInsideTheBlock)
+{
+    constexpr uint64_t kBlockUs = 1024 * 1000000 / 44100;
+    constexpr uint64_t kClickUs = 250000;
+    uint64_t nextClick = 7000;
+    for (uint64_t block = 1; block <= 100; ++block) {
+        const uint64_t renderAt = block * kBlockUs;
+        while (nextClick < renderAt) {
+            clock.SleepUs(static_cast<uint32_t>(nextClick - clock.TimeUs()));
+            midi->ShortMsg(0x7F4B99);  // claves on the drum channel, full velocity
+            nextClick += kClickUs;
+        }
+        clock.SleepUs(static_cast<uint32_t>(renderAt - clock.TimeUs()));
+        device.Render(1024);
+    }
+    // Onsets: the first loud sample after 40 ms of quiet.
+    std::vector<size_t> onsets;
+    size_t quiet = 0;
+    for (size_t i = 0; i < device.Rendered.size() / 2; ++i) {
+        const int level = std::abs(int(device.Rendered[2 * i]));
+        if (level > 200 && quiet >= 44100 / 25)
+            onsets.push_back(i);
+        quiet = level > 200 ? 0 : quiet + 1;
+    }
+    ASSERT_GE(onsets.size(), 8u);
+    // The synthesizer starts a note at its own 64-frame step: within that of the sample.
+    for (size_t k = 1; k < onsets.size(); ++k)
+        EXPECT_NEAR(double(onsets[k] - onsets[k - 1]), 11025.0, 64.0) << k;
 }
 
 TEST(ThreadTimers, FireAtTheirPeriodUntilDestroyed)

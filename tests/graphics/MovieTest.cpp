@@ -136,4 +136,24 @@ TEST_F(MovieTest, OffOrMissing)
     EXPECT_EQ(Host().MovieFrames, 0);
 }
 
+// FFmpeg is loaded at the first movie: without its libraries the game runs on, and a movie
+// gives the plain error; once they are there again, movies play.
+TEST_F(MovieTest, WithoutTheDecodingLibrariesAMovieGivesThePlainError)
+{
+    Draw->Initialize("Game");
+    platform::SetMovieLibraries("libavutil.so.57", "libslm-missing-avcodec.so.0", "libavformat.so.59",
+                                "libswresample.so.4", "libswscale.so.6");
+    try {
+        Draw->PlayMovie(kColors, 0, 0, 320, 240);
+        ADD_FAILURE() << "the movie played without its libraries";
+    } catch (const EDirectShowError& e) {
+        EXPECT_STREQ(e.what(), "Unable to use DirectShow");
+    }
+    EXPECT_FALSE(Draw->IsMoviePlaying());
+    platform::SetMovieLibraries("libavutil.so.57", "libavcodec.so.59", "libavformat.so.59", "libswresample.so.4",
+                                "libswscale.so.6");
+    Draw->PlayMovie(kColors, 0, 0, 320, 240);
+    EXPECT_EQ(Host().MovieFrames, 10);
+}
+
 }  // namespace

@@ -49,6 +49,25 @@ TEST_F(TesselDrawTest, FramesEndOnTheirTimesAndReBaseEverySecond)
     EXPECT_EQ(Draw->ElapsedMs(), 1001u);
 }
 
+TEST_F(TesselDrawTest, TheWaitPollsOnceAFrameAndSleepsToTheFrameTimeWithinAMillisecond)
+{
+    int polls = 0;
+    Host().OnPoll = [&] { ++polls; };
+    // The clock stands 0.7 ms into a millisecond: the frame still ends in the first
+    // millisecond past its time, on the microsecond clock, not a millisecond late.
+    Clock().SleepUs(700);
+    Draw->WaitFrame();
+    for (int n = 1; n < 30; ++n) {
+        polls = 0;
+        Draw->WaitFrame();
+        EXPECT_EQ(polls, 1) << n;
+        const double target = n * 1000.0 / 60.0;
+        const double now = static_cast<double>(Clock().TimeUs()) / 1000.0;
+        EXPECT_GT(static_cast<double>(Draw->ElapsedMs()), target) << n;
+        EXPECT_LT(now, std::floor(target) + 2.0) << n;
+    }
+}
+
 TEST_F(TesselDrawTest, FramesBehindRoundsTiesToEven)
 {
     Draw->SetFrameRate(10);
