@@ -13,6 +13,9 @@ public:
     virtual uint32_t TimeMs() = 0;
     // A sleep of 0 yields the processor.
     virtual void Sleep(uint32_t ms) = 0;
+    // The local date and time: days since 30 December 1899, the time of day as the
+    // fraction (the save files' time stamp).
+    virtual double LocalDateTime() = 0;
 };
 
 // steady_clock and real sleeps.
@@ -26,6 +29,10 @@ public:
     void Sleep(uint32_t ms) override { Now += ms ? ms : 1; }
     void Advance(uint32_t ms) { Now += ms; }
     void Set(uint32_t ms) { Now = ms; }
+    double LocalDateTime() override { return DateTime; }
+
+    // 15 March 2023, noon, unless a test sets another.
+    double DateTime = 45000.5;
 
 private:
     uint32_t Now = 0;

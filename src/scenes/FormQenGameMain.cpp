@@ -19,6 +19,7 @@
 #include "platform/Keys.h"
 #include "platform/Platform.h"
 #include "scenes/QS_GameOver.h"
+#include "scenes/QS_SaveFile.h"
 #include "scenes/QS_Title.h"
 
 using platform::Services;
@@ -143,12 +144,16 @@ void TFormQenGameMain::FormShow()
             SceneObjects[code] = std::make_unique<TQenTitleScene>();
         else if (code == scGameOver)
             SceneObjects[code] = std::make_unique<TQenGameOverScene>();
+        else if (code == scSaveFile)
+            SceneObjects[code] = std::make_unique<TQenSaveFileScene>();
         else if (code == scField)
             SceneObjects[code] = std::make_unique<TQenMapPreviewScene>(*GameDraw->Board, *CurrentMap);
         else
             SceneObjects[code] = std::make_unique<TQenNotBuiltScene>(kSceneNames[code]);
         Scenes[code] = SceneObjects[code].get();
     }
+    SaveSceneLinkObject = std::make_unique<TQenSaveSceneLink>(*SaveFileScene);
+    GameLinks().SaveScene = SaveSceneLinkObject.get();
 }
 
 bool TFormQenGameMain::FormCloseQuery()
@@ -180,6 +185,7 @@ void TFormQenGameMain::FormDestroy()
     SaveData.reset();
     ResetGameLinks();
     FieldLinkObject.reset();
+    SaveSceneLinkObject.reset();
     MessageLinkObject.reset();
     MessagePool = nullptr;
     Pool.reset();

@@ -19,6 +19,7 @@ class TQenMessagePool;
 class TQenMessageWindow;
 class TQenMessageLink;
 class TQenMapPreviewLink;
+class TQenSaveSceneLink;
 class TQengSaveData;
 class TQenDataBase;
 class TQenMap;
@@ -73,6 +74,7 @@ private:
     std::unique_ptr<TQenMessageWindow> Message;
     std::unique_ptr<TQenMessageLink> MessageLinkObject;
     std::unique_ptr<TQenMapPreviewLink> FieldLinkObject;
+    std::unique_ptr<TQenSaveSceneLink> SaveSceneLinkObject;
     std::array<std::unique_ptr<TQenScene>, scSceneCount> SceneObjects;
     bool Destroyed = false;
 };

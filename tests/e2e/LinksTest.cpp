@@ -181,7 +181,7 @@ protected:
 TEST_F(LinksTest, AfterFormShowOnlyThePartsNotBuiltAreMissing)
 {
     EXPECT_EQ(NullGameLinks(), (std::vector<std::string>{"The field scene", "The party character and the vehicles",
-                                   "The battle scene", "The save/load scene"}));
+                                   "The battle scene"}));
     EXPECT_NE(dynamic_cast<TQenMessageLink*>(GameLinks().Message), nullptr);
 
     std::vector<std::string> scenes;
@@ -189,7 +189,7 @@ TEST_F(LinksTest, AfterFormShowOnlyThePartsNotBuiltAreMissing)
         if (const auto* missing = dynamic_cast<TQenNotBuiltScene*>(scene))
             scenes.emplace_back(missing->Name);
     EXPECT_EQ(scenes, (std::vector<std::string>{"The menu scene", "The battle scene", "The shop scene",
-                          "The name entry scene", "The save/load scene", "The debug scene"}));
+                          "The name entry scene", "The debug scene"}));
 
     // Event commands: the messages, the system, map, screen, picture and audio commands,
     // the scene-changing and battle commands, and the repeated strikes.
