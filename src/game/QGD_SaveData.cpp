@@ -199,6 +199,12 @@ bool TQengSaveData::ReadFromStream(TMemoryStream& stream)
     }
     if (HeaderOnly)
         return false;
+    // Every member of the party is an actor of the database.
+    for (int32_t i = 0; i < PartyInfo->MemberCount; ++i) {
+        const int32_t id = PartyInfo->GetMemberId(i);
+        if (id != 0 && !Player->FindItem(id))
+            throw EReadError(msg::Player);
+    }
     Screen->RestoreAnimation();
     return true;
 }

@@ -325,6 +325,14 @@ TEST_F(SaveFileTest, DamagedSavesRefuseToLoadAndTheGameInPlayStays)
     EXPECT_TRUE(refused(withBody(103, {0x87, 0xFF, 0xFF, 0xFF, 0x7F})));
     EXPECT_TRUE(refused(withBody(101, {0x1F, 0x05, 0x87, 0xFF, 0xFF, 0xFF, 0x7F})));
 
+    // A party member that is no actor of the database.
+    TQengPartyInfo stranger;
+    stranger.MemberCount = 1;
+    stranger.Members = {9, 0};
+    TMemoryStream party;
+    stranger.SaveToStream(party);
+    EXPECT_TRUE(refused(withBody(109, party.Vector())));
+
     // The party's chunk read after the map it decides on.
     TMemoryStream reordered;
     WriteString(reordered, "QenSaveData");
