@@ -122,8 +122,10 @@ void TQengParty::LoadFromStream(TMemoryStream& stream)
     for (int32_t* offset : {&CameraOffsetX, &CameraOffsetY, &CameraTargetX, &CameraTargetY})
         *offset = std::clamp(*offset, -256 * MaxCell, 256 * MaxCell);
     EncounterCounter = std::max(EncounterCounter, 0);
-    // The saved map events and interpreter that follow belong to this map.
-    GameMap->Load(true);
+    // The saved map events and interpreter that follow belong to this map. A game kept
+    // from the title has no map yet.
+    if (MapId != 0)
+        GameMap->Load(true);
 }
 
 void TQengParty::SaveToStream(TMemoryStream& stream) const

@@ -28,6 +28,9 @@ class TQengSaveHeader : public TCatalogBaseItem {
 public:
     void DescribeField(int32_t id, TCatalogVarData& field, bool reading) override;
     void Clear() override;
+    // Clears, then takes the summary of the game in play: now, the leader's name, level and
+    // HP, the faces of the party's four positions.
+    void Fill();
     // Position 0..3; empty and 0 outside.
     std::string GetFaceName(int32_t position) const;
     int32_t GetFaceIndex(int32_t position) const;
@@ -41,9 +44,19 @@ public:
     std::array<int32_t, 4> FaceIndices{};
 };
 
+// The object behind a chunk of a save file: a record or a list. A chunk whose part is not
+// connected has neither: it is written as an empty record and skipped on reading.
+struct TQengSaveChunk {
+    int32_t Id;
+    TCatalogBaseItem* Record;
+    TCatalog* List;
+};
+
 class TQengSaveData {
 public:
     static constexpr int32_t SlotCount = 15;
+    static constexpr int32_t FirstChunk = 100;
+    static constexpr int32_t ChunkCount = 15;
 
     // Creates the game-state objects and publishes their global references.
     TQengSaveData();
@@ -62,6 +75,20 @@ public:
     bool ReadSaveHeader(int32_t slot);
     // The slot holds a game: its summary reads and has a save time.
     bool SlotInUse(int32_t slot);
+
+    // Writes the game in play into the slot's file; raises EWriteError and leaves the
+    // slot's earlier file whole when it cannot be written.
+    void SaveGame(int32_t slot);
+    void SaveToFile(const std::string& path);
+    // Reads the slot's game into play; false when the slot has no file. A file that
+    // cannot be read or is damaged raises, with the game in play as it was before.
+    bool LoadGame(int32_t slot);
+    void LoadFromFile(const std::string& path);
+    void WriteToStream(TMemoryStream& stream);
+    // In header-only mode only chunk 100 is read; answers whether it was there.
+    bool ReadFromStream(TMemoryStream& stream);
+    // The chunks 100 to 114 in file order.
+    std::array<TQengSaveChunk, ChunkCount> Chunks();
 
     TQengSaveHeader Header;
     bool HeaderOnly = false;

@@ -375,20 +375,29 @@ void TQengSystem::ApplySystemGraphic()
     Graphic.SetFont(GetFontIndex());
 }
 
+void TQengSystem::LoadFaceCell(TTesselSheet& sheet, const std::string& name, int32_t index, bool raiseErrors)
+{
+    if (name.empty()) {
+        sheet.Clear();
+        return;
+    }
+    // An index far past any picture stays far past it, without overflowing; a negative
+    // one lies before the picture and copies nothing.
+    const int64_t column = index % 4;
+    const int64_t row = index / 4;
+    auto origin = [](int64_t cell) {
+        return static_cast<int32_t>(std::clamp<int64_t>(cell * FaceSize, -(int64_t{1} << 30), int64_t{1} << 30));
+    };
+    sheet.LoadFromFileAt(FindResourceFile(name, "FaceSet", PictureExtensions), origin(column), origin(row), raiseErrors);
+}
+
 void TQengSystem::LoadFaceGraphic()
 {
     if (FaceName.empty()) {
         FaceSheet.Clear();
         return;
     }
-    // An index far past any picture stays far past it, without overflowing.
-    const int64_t column = FaceIndex % 4;
-    const int64_t row = FaceIndex / 4;
-    auto origin = [](int64_t cell) {
-        return static_cast<int32_t>(std::clamp<int64_t>(cell * FaceSize, -(int64_t{1} << 30), int64_t{1} << 30));
-    };
-    FaceSheet.LoadFromFileAt(FindResourceFile(FaceName, "FaceSet", PictureExtensions), origin(column), origin(row),
-                             true);
+    LoadFaceCell(FaceSheet, FaceName, FaceIndex, true);
     if (FaceMirrored)
         FaceSheet.MirrorHorizontal();
 }

@@ -128,6 +128,10 @@ public:
     // Loads the face cell into the face sheet, or clears it when there is no face name;
     // a face file that cannot be read raises.
     void LoadFaceGraphic();
+    // Loads cell index (four a row) of a face-set picture into the 48x48 sheet; a cell
+    // outside the picture leaves its part of the sheet empty, a picture that cannot be
+    // read leaves the sheet cleared.
+    static void LoadFaceCell(TTesselSheet& sheet, const std::string& name, int32_t index, bool raiseErrors = false);
     bool IsFaceShown() const { return !FaceName.empty() && MessageFromEvent; }
 
     // 0 field, 1 menu, 2 battle, 3 shop, 4 name entry, 5 save/load, 6 title, 7 game over,

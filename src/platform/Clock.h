@@ -17,6 +17,9 @@ public:
     virtual uint64_t TimeUs() = 0;
     // Sleeps for us microseconds (at least).
     virtual void SleepUs(uint32_t us) = 0;
+    // The local date and time: days since 30 December 1899, the time of day as the
+    // fraction (the save files' time stamp).
+    virtual double LocalDateTime() = 0;
 };
 
 // steady_clock and real sleeps.
@@ -41,6 +44,10 @@ public:
         Now = ms;
         Micros = 0;
     }
+    double LocalDateTime() override { return DateTime; }
+
+    // 15 March 2023, noon, unless a test sets another.
+    double DateTime = 45000.5;
 
 private:
     uint32_t Now = 0;

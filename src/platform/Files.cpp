@@ -221,6 +221,37 @@ bool ReadFileHead(const std::string& path, size_t maxBytes, std::vector<uint8_t>
     return true;
 }
 
+static TWriteCall& WriteCall()
+{
+    static TWriteCall call;
+    return call;
+}
+
+void SetWriteCall(TWriteCall call)
+{
+    WriteCall() = std::move(call);
+}
+
+static int64_t WriteSome(int fd, const uint8_t* data, size_t size)
+{
+    if (WriteCall())
+        return WriteCall()(fd, data, size);
+    return ::write(fd, data, size);
+}
+
+// The rename is on the disk only once the folder is; a file system that cannot flush a
+// folder has nothing more to do.
+static void SyncFolderOf(const std::string& path)
+{
+    const size_t slash = path.find_last_of('/');
+    const std::string folder = slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
+    const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd >= 0) {
+        ::fsync(fd);
+        ::close(fd);
+    }
+}
+
 void WriteWholeFile(const std::string& path, const std::vector<uint8_t>& bytes)
 {
     std::string target = ResolveCase(path);
@@ -233,10 +264,10 @@ void WriteWholeFile(const std::string& path, const std::vector<uint8_t>& bytes)
     size_t done = 0;
     bool ok = true;
     while (done < bytes.size()) {
-        const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
+        const int64_t n = WriteSome(fd, bytes.data() + done, bytes.size() - done);
         if (n < 0 && errno == EINTR)
             continue;
-        if (n <= 0) {
+        if (n <= 0 || static_cast<uint64_t>(n) > bytes.size() - done) {
             ok = false;
             break;
         }
@@ -250,6 +281,7 @@ void WriteWholeFile(const std::string& path, const std::vector<uint8_t>& bytes)
         ::unlink(temp.c_str());
         throw EWriteError("Impossible d'écrire le fichier " + path);
     }
+    SyncFolderOf(target);
 }
 
 }  // namespace platform

@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -55,8 +56,15 @@ std::vector<uint8_t> ReadWholeFile(const std::string& path, size_t maxBytes = fi
 // fileBytes, when given, receives the file's whole size.
 bool ReadFileHead(const std::string& path, size_t maxBytes, std::vector<uint8_t>& bytes,
                   uint64_t* fileBytes = nullptr);
-// Writes to a temporary file beside the target and renames it over the target, so that a
-// failure leaves any earlier file whole; raises EWriteError.
+// Writes to a temporary file beside the target, checks every write, flushes it to the disk,
+// renames it over the target and flushes the folder, so that a failure or an interruption
+// leaves any earlier file whole; on a failure the temporary file is removed and EWriteError
+// raised.
 void WriteWholeFile(const std::string& path, const std::vector<uint8_t>& bytes);
+
+// The write call under WriteWholeFile: bytes written (at most size), or -1 with errno set.
+// Tests put one that fails part-way; an empty one restores the system's.
+using TWriteCall = std::function<int64_t(int fd, const uint8_t* data, size_t size)>;
+void SetWriteCall(TWriteCall call);
 
 }  // namespace platform

@@ -19,6 +19,7 @@
 #include "platform/Keys.h"
 #include "platform/Platform.h"
 #include "scenes/QS_GameOver.h"
+#include "scenes/QS_SaveFile.h"
 #include "scenes/QS_Title.h"
 
 using platform::Services;
@@ -143,6 +144,8 @@ void TFormQenGameMain::FormShow()
             SceneObjects[code] = std::make_unique<TQenTitleScene>();
         else if (code == scGameOver)
             SceneObjects[code] = std::make_unique<TQenGameOverScene>();
+        else if (code == scSaveFile)
+            SceneObjects[code] = std::make_unique<TQenSaveFileScene>();
         else if (code == scField)
             SceneObjects[code] = std::make_unique<TQenFieldScene>();
         else
@@ -151,6 +154,8 @@ void TFormQenGameMain::FormShow()
     }
     FieldScene = static_cast<TQenFieldScene*>(Scenes[scField]);
     GameLinks().Field = FieldScene;
+    SaveSceneLinkObject = std::make_unique<TQenSaveSceneLink>(*SaveFileScene);
+    GameLinks().SaveScene = SaveSceneLinkObject.get();
 }
 
 bool TFormQenGameMain::FormCloseQuery()
@@ -183,6 +188,7 @@ void TFormQenGameMain::FormDestroy()
     ResetGameLinks();
     FieldScene = nullptr;
     BattleState.reset();
+    SaveSceneLinkObject.reset();
     MessageLinkObject.reset();
     MessagePool = nullptr;
     Pool.reset();

@@ -20,6 +20,7 @@ class TQenMessageWindow;
 class TQenMessageLink;
 class TQenFieldScene;
 class TQengBattleState;
+class TQenSaveSceneLink;
 class TQengSaveData;
 class TQenDataBase;
 class TQenMap;
@@ -74,6 +75,7 @@ private:
     std::unique_ptr<TQenMessageWindow> Message;
     std::unique_ptr<TQenMessageLink> MessageLinkObject;
     std::unique_ptr<TQengBattleState> BattleState;
+    std::unique_ptr<TQenSaveSceneLink> SaveSceneLinkObject;
     std::array<std::unique_ptr<TQenScene>, scSceneCount> SceneObjects;
     bool Destroyed = false;
 };

@@ -162,8 +162,7 @@ protected:
 // say "not built" instead of answering. Each later part takes its entry off these lists.
 TEST_F(LinksTest, AfterFormShowOnlyThePartsNotBuiltAreMissing)
 {
-    EXPECT_EQ(NullGameLinks(),
-        (std::vector<std::string>{"The menu scene", "The battle scene", "The save/load scene"}));
+    EXPECT_EQ(NullGameLinks(), (std::vector<std::string>{"The menu scene", "The battle scene"}));
     EXPECT_EQ(GameLinks().Field, FieldScene);
     EXPECT_NE(dynamic_cast<TQenMessageLink*>(GameLinks().Message), nullptr);
 
@@ -172,7 +171,7 @@ TEST_F(LinksTest, AfterFormShowOnlyThePartsNotBuiltAreMissing)
         if (const auto* missing = dynamic_cast<TQenNotBuiltScene*>(scene))
             scenes.emplace_back(missing->Name);
     EXPECT_EQ(scenes, (std::vector<std::string>{"The menu scene", "The battle scene", "The shop scene",
-                          "The name entry scene", "The save/load scene", "The debug scene"}));
+                          "The name entry scene", "The debug scene"}));
 
     // Event commands: boarding and leaving a vehicle and the camera pan (the party
     // character's), the scene-changing and battle commands, and the repeated strikes.
