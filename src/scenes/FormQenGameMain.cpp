@@ -18,6 +18,7 @@
 #include "platform/IniFile.h"
 #include "platform/Keys.h"
 #include "platform/Platform.h"
+#include "scenes/QS_Battle.h"
 #include "scenes/QS_GameOver.h"
 #include "scenes/QS_Title.h"
 
@@ -145,10 +146,13 @@ void TFormQenGameMain::FormShow()
             SceneObjects[code] = std::make_unique<TQenGameOverScene>();
         else if (code == scField)
             SceneObjects[code] = std::make_unique<TQenMapPreviewScene>(*GameDraw->Board, *CurrentMap);
+        else if (code == scBattle)
+            SceneObjects[code] = std::make_unique<TQenBattleScene>();
         else
             SceneObjects[code] = std::make_unique<TQenNotBuiltScene>(kSceneNames[code]);
         Scenes[code] = SceneObjects[code].get();
     }
+    GameLinks().Battle = BattleScene;
 }
 
 bool TFormQenGameMain::FormCloseQuery()

@@ -181,20 +181,20 @@ protected:
 TEST_F(LinksTest, AfterFormShowOnlyThePartsNotBuiltAreMissing)
 {
     EXPECT_EQ(NullGameLinks(), (std::vector<std::string>{"The field scene", "The party character and the vehicles",
-                                   "The battle scene", "The save/load scene"}));
+                                   "The save/load scene"}));
     EXPECT_NE(dynamic_cast<TQenMessageLink*>(GameLinks().Message), nullptr);
 
     std::vector<std::string> scenes;
     for (TQenScene* scene : Scenes)
         if (const auto* missing = dynamic_cast<TQenNotBuiltScene*>(scene))
             scenes.emplace_back(missing->Name);
-    EXPECT_EQ(scenes, (std::vector<std::string>{"The menu scene", "The battle scene", "The shop scene",
+    EXPECT_EQ(scenes, (std::vector<std::string>{"The menu scene", "The shop scene",
                           "The name entry scene", "The save/load scene", "The debug scene"}));
 
     // Event commands: the messages, the system, map, screen, picture and audio commands,
-    // the scene-changing and battle commands, and the repeated strikes.
+    // the scene-changing and battle commands.
     EXPECT_EQ(UnbuiltCommandCodes(),
-        (std::vector<int32_t>{1005, 1006, 1007, 10110, 10120, 10130, 10140, 10150, 10650, 10660, 10670, 10680,
+        (std::vector<int32_t>{1005, 1006, 10110, 10120, 10130, 10140, 10150, 10650, 10660, 10670, 10680,
             10690, 10710, 10720, 10730, 10740, 10810, 10820, 10830, 10840, 10850, 10860, 10870, 10910, 10920,
             11010, 11020, 11030, 11040, 11050, 11060, 11070, 11110, 11120, 11130, 11210, 11310, 11320, 11330,
             11350, 11510, 11520, 11530, 11540, 11550, 11560, 11710, 11720, 11740, 11750, 11810, 11820, 11830,
@@ -202,7 +202,7 @@ TEST_F(LinksTest, AfterFormShowOnlyThePartsNotBuiltAreMissing)
             13410}));
 
     // A part that is not built says so.
-    EXPECT_THROW(BattleLink().EnemyGaugesEnabled(), ENotBuilt);
+    EXPECT_THROW(PartyLink().IsBusy(), ENotBuilt);
     EXPECT_THROW(Scenes[scMenu]->Update(), ENotBuilt);
 }
 
