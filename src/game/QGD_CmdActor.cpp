@@ -47,6 +47,11 @@ void Equip(TQengPlayerItem& actor, const TQenEventScriptLine& line)
             slot = 1;
     }
     actor.ChangeEquipment(slot, itemId);
+    if (GameSystem->SceneCode == scBattle) {
+        const TQenItemItem* second = DbItem->FindItem(actor.GetEquipment(1));
+        if (actor.GetEquipment(0) != 0 || (second && second->IsWeapon()))
+            actor.LoadBattleGraphics();
+    }
 }
 
 void Damage(TQengPlayerItem& actor, const TQenEventScriptLine& line)
@@ -169,6 +174,15 @@ void TQengBaseScripter::CmdRecoverAll(TQengScriptData&, const TQenEventScriptLin
 void TQengBaseScripter::CmdDamage(TQengScriptData&, const TQenEventScriptLine& line)
 {
     ExecForTargetHeroes(line, [&](TQengPlayerItem& actor) { Damage(actor, line); });
+}
+
+void TQengBaseScripter::CmdRepeat(TQengScriptData&, const TQenEventScriptLine& line)
+{
+    if (line.GetParam(0) > GamePlayer->Count())
+        return;
+    TQengPlayerItem& actor = *GamePlayer->GetActor(line.GetParam(0));
+    actor.RepeatCommand = line.GetParam(1);
+    actor.RepeatFactor = line.GetParam(2);
 }
 
 void TQengBaseScripter::CmdClass(TQengScriptData&, const TQenEventScriptLine& line)

@@ -220,15 +220,6 @@ public:
     static constexpr char Name[] = "The battle scene";
 };
 
-// The battle scene's state between battles, which the map reads every frame: the enemies'
-// time gauges run, as the battle scene's reset leaves them. Every battle duty is still
-// not built.
-class TQengBattleState : public TQengNullBattleLink {
-public:
-    bool EnemyGaugesEnabled() const override { return GaugesEnabled; }
-    bool GaugesEnabled = true;
-};
-
 class TQengNullSaveSceneLink : public TQengSaveSceneLink {
 public:
     void SetSaveMode(bool) override { throw ENotBuilt(Name); }

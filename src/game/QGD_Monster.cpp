@@ -538,31 +538,37 @@ void TQengMonster::UpdateFrame()
 
 void TQengMonster::StepAnimation()
 {
-    const TQenAnimationItem* record = AnimationGraphic->Animation;
-    const int32_t frames = !record ? 0 : AnimationTarget == -2 ? AnimationGraphic->LastTimingFrame() : record->FrameCount();
-    if (AnimationTicks >= 2 * frames) {
-        Playing = false;
-        return;
-    }
-    const int32_t frame = AnimationTicks / 2;
-    const TQenAnimationGraphic::TFlash screen = AnimationGraphic->GetScreenFlash(frame);
+    Playing = StepSideAnimation(*AnimationGraphic, AnimationTicks, AnimationTarget, Count(),
+        [this](int32_t i) -> TQengUnitItem& { return *GetItem(i); });
+}
+
+bool StepSideAnimation(TQenAnimationGraphic& graphic, int32_t ticks, int32_t target, int32_t count,
+    const std::function<TQengUnitItem&(int32_t)>& unitAt)
+{
+    const TQenAnimationItem* record = graphic.Animation;
+    const int32_t frames = !record ? 0 : target == -2 ? graphic.LastTimingFrame() : record->FrameCount();
+    if (ticks >= 2 * frames)
+        return false;
+    const int32_t frame = ticks / 2;
+    const TQenAnimationGraphic::TFlash screen = graphic.GetScreenFlash(frame);
     GameScreen->FlashScreen(screen.Red, screen.Green, screen.Blue, screen.Level, 0, 0);
-    const TQenAnimationGraphic::TFlash flash = AnimationGraphic->GetTargetFlash(frame);
-    const int32_t shake = AnimationGraphic->GetShake(frame);
-    if (AnimationTarget >= -1) {
-        for (int32_t i = 0; i < Count(); ++i) {
-            if (AnimationTarget != -1 && i != AnimationTarget)
+    const TQenAnimationGraphic::TFlash flash = graphic.GetTargetFlash(frame);
+    const int32_t shake = graphic.GetShake(frame);
+    if (target >= -1) {
+        for (int32_t i = 0; i < count; ++i) {
+            if (target != -1 && i != target)
                 continue;
-            TQengMonsterItem& enemy = *GetItem(i);
-            enemy.StartFlash(flash.Red, flash.Green, flash.Blue, flash.Level, 0);
+            TQengUnitItem& unit = unitAt(i);
+            unit.StartFlash(flash.Red, flash.Green, flash.Blue, flash.Level, 0);
             if (shake == 1)
-                enemy.StartShake(3, 4, 30);
+                unit.StartShake(3, 4, 30);
         }
     }
     if (shake == 2)
         GameScreen->ShakeScreen(3, 4, 30, 0);
-    if (AnimationTicks % 2 == 1)
-        AnimationGraphic->PlayFrameSounds(frame);
+    if (ticks % 2 == 1)
+        graphic.PlayFrameSounds(frame);
+    return true;
 }
 
 int32_t TQengMonster::GetAverageAgility() const

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -110,3 +111,8 @@ private:
 };
 
 extern TQengMonster* BattleMonsters;
+
+// One tick of a side's battle animation on the side's units (target a position, -1 all,
+// -2 the screen): screen and unit flashes, shakes and timing sounds. False once it ended.
+bool StepSideAnimation(TQenAnimationGraphic& graphic, int32_t ticks, int32_t target, int32_t count,
+    const std::function<TQengUnitItem&(int32_t)>& unitAt);

@@ -6,12 +6,14 @@
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "data/Catalog.h"
 #include "game/QGD_UnitItem.h"
 
+class TQenAnimationGraphic;
 class TQenBattlerTemplate;
 class TQenItemItem;
 class TQenSkillItem;
@@ -135,6 +137,22 @@ public:
     int32_t GetBattleItemIdAt(int32_t position) const;
     int32_t GetBattleItemCountAt(int32_t position) const;
 
+    // Battle start and the battle's own views of the actor.
+    void InitForBattle();
+    // The battle graphics (poses and weapons); raises the not-built error until the motion
+    // and drawing of actors in battle exist.
+    void LoadBattleGraphics();
+    static int32_t GetFormationFacing(int32_t condition, int32_t k) { return condition == 3 ? k % 2 : 0; }
+    int32_t GetFacingAgainstEnemies(int32_t condition, int32_t k) const;
+    int32_t GetBattleFootY() const { return Y + 24; }
+    // Chooses the hand of a strike; true for the first-hand pose (slot 0 only).
+    bool PrepareWeaponAttack(int32_t slot);
+    int32_t GetAttackAnimation() const;
+    // The condition chance of the weapon in use when it names the condition, else 0.
+    int32_t GetWeaponInUseConditionChance(int32_t conditionId) const;
+    const TQenItemItem* GetWeaponInUse() const { return WeaponInUse(); }
+    int32_t GetSecondWeaponAnimation() const;
+
     // The code-1 marker that stands for the database's name or title.
     static const std::string DatabaseMarker;
 
@@ -164,6 +182,17 @@ public:
     int32_t LastCommand = 0;
     std::vector<uint16_t> BattleItemIds;
     std::vector<uint8_t> BattleItemCounts;
+    // Strikes of command RepeatCommand are repeated RepeatFactor times (an event sets them).
+    int32_t RepeatCommand = 0, RepeatFactor = 1;
+    bool AutoBattleNow = false;
+    // The battle graphics are loaded for this battle.
+    bool BattleReady = false;
+    // The strike in preparation: repeats, ranged flight, its return and target mode, and
+    // the flight's length in ticks.
+    int32_t RepeatCount = 0;
+    bool Ranged = false, Returning = false;
+    int32_t RangedTarget = 0;
+    int32_t FlightFrames = 20;
 
 protected:
     bool KeepsConditionFromEquipment(int32_t conditionId) const override;
@@ -188,13 +217,39 @@ private:
 
 class TQengPlayer : public TCatalogOf<TQengPlayerItem> {
 public:
-    TQengPlayer() { Reset(); }
+    TQengPlayer();
+    ~TQengPlayer() override;
     // A new game: one fresh actor per database actor.
     void Reset();
     // Adds the actors the save lacks.
     void LoadFromStream(TMemoryStream& stream) override;
     TQengPlayerItem* GetActor(int32_t id) const;
     TQengPlayerItem* GetActorAt(int32_t position) const;
+
+    // The party in battle (members in party order, k their position).
+    void PlacePartyForBattle();
+    void UpdateFacings();
+    // After the party changed in battle: the newcomer prepared, everyone at the home
+    // position of battle start; gauges stay.
+    void RelayoutParty();
+    void ClearMemberMarks();
+    // The party side's battle animation: target a party position, -1 every member, -2
+    // the screen.
+    void PlayPartyAnimation(int32_t animationId, bool mirror, int32_t target);
+    void StopPartyAnimation();
+    // Every battle frame: members' effects, then the party animation's step.
+    void UpdateBattle();
+
+    bool Playing = false;
+    int32_t AnimationId = 0;
+    int32_t AnimationTarget = 0;
+    int32_t AnimationTicks = 0;
+    bool AnimationMirror = false;
+    std::unique_ptr<TQenAnimationGraphic> AnimationGraphic;  // made on first use
+
+private:
+    // Home position of member k at battle start.
+    void PlaceMember(TQengPlayerItem& actor, int32_t k);
 };
 
 extern TQengPlayer* GamePlayer;

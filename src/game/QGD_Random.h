@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <random>
 
 class TQengRandom {
@@ -12,8 +13,13 @@ public:
     {
         if (n < 1)
             return 0;
+        if (Script)
+            return Script(n);
         return static_cast<int32_t>(std::uniform_int_distribution<int64_t>(0, n - 1)(Engine));
     }
+
+    // Tests script the answers: set, it answers in place of the generator.
+    std::function<int32_t(int32_t)> Script;
 
 private:
     std::mt19937 Engine{1};

@@ -27,7 +27,7 @@ std::span<const TQengCommandRow> CommandRows()
         {cmEnd, &S::CmdEndEvent, None},
         {cmCallCommon, nullptr, None},
         {cmFlee, nullptr, None},
-        {cmRepeat, nullptr, None},
+        {cmRepeat, &S::CmdRepeat, None},
         {cmClass, &S::CmdClass, None},
         {cmBattleCommands, &S::CmdBattleCommands, None},
         {cmMessage, &S::CmdMessage, Msg},

@@ -165,6 +165,7 @@ protected:
     void CmdCondition(TQengScriptData& frame, const TQenEventScriptLine& line);
     void CmdRecoverAll(TQengScriptData& frame, const TQenEventScriptLine& line);
     void CmdDamage(TQengScriptData& frame, const TQenEventScriptLine& line);
+    void CmdRepeat(TQengScriptData& frame, const TQenEventScriptLine& line);
     void CmdClass(TQengScriptData& frame, const TQenEventScriptLine& line);
     void CmdBattleCommands(TQengScriptData& frame, const TQenEventScriptLine& line);
     void CmdActorName(TQengScriptData& frame, const TQenEventScriptLine& line);

@@ -10,6 +10,8 @@
 #include "game/QGD_Random.h"
 #include "graphics/MultiInput.h"
 #include "game/QGD_Links.h"
+#include "game/QGD_PartyInfo.h"
+#include "game/QGD_Player.h"
 #include "game/QGD_SaveData.h"
 #include "scenes/QS_MessageWindow.h"
 #include "game/QGD_System.h"
@@ -18,6 +20,7 @@
 #include "platform/IniFile.h"
 #include "platform/Keys.h"
 #include "platform/Platform.h"
+#include "scenes/QS_Battle.h"
 #include "scenes/QS_GameOver.h"
 #include "scenes/QS_SaveFile.h"
 #include "scenes/QS_Title.h"
@@ -136,9 +139,7 @@ void TFormQenGameMain::FormShow()
     Message = std::make_unique<TQenMessageWindow>();
     MessageWindow = Message.get();
     MessageLinkObject = std::make_unique<TQenMessageLink>(*Message, *Pool);
-    BattleState = std::make_unique<TQengBattleState>();
     GameLinks().Message = MessageLinkObject.get();
-    GameLinks().Battle = BattleState.get();
     for (size_t code = 0; code < scSceneCount; ++code) {
         if (code == scTitle)
             SceneObjects[code] = std::make_unique<TQenTitleScene>();
@@ -148,6 +149,8 @@ void TFormQenGameMain::FormShow()
             SceneObjects[code] = std::make_unique<TQenSaveFileScene>();
         else if (code == scField)
             SceneObjects[code] = std::make_unique<TQenFieldScene>();
+        else if (code == scBattle)
+            SceneObjects[code] = std::make_unique<TQenBattleScene>();
         else
             SceneObjects[code] = std::make_unique<TQenNotBuiltScene>(kSceneNames[code]);
         Scenes[code] = SceneObjects[code].get();
@@ -156,6 +159,7 @@ void TFormQenGameMain::FormShow()
     GameLinks().Field = FieldScene;
     SaveSceneLinkObject = std::make_unique<TQenSaveSceneLink>(*SaveFileScene);
     GameLinks().SaveScene = SaveSceneLinkObject.get();
+    GameLinks().Battle = BattleScene;
 }
 
 bool TFormQenGameMain::FormCloseQuery()
@@ -187,7 +191,6 @@ void TFormQenGameMain::FormDestroy()
     SaveData.reset();
     ResetGameLinks();
     FieldScene = nullptr;
-    BattleState.reset();
     SaveSceneLinkObject.reset();
     MessageLinkObject.reset();
     MessagePool = nullptr;
@@ -254,9 +257,60 @@ void TFormQenGameMain::ResetGame()
         GameSystem->SceneCode = scTitle;
 }
 
+namespace {
+
+// A whole decimal integer with an optional sign; anything else raises.
+int32_t ParseWord(const std::string& word)
+{
+    size_t i = word.size() > 0 && (word[0] == '-' || word[0] == '+') ? 1 : 0;
+    if (i == word.size() || word.size() - i > 9)
+        throw Exception("bad number");
+    for (size_t j = i; j < word.size(); ++j)
+        if (word[j] < '0' || word[j] > '9')
+            throw Exception("bad number");
+    return static_cast<int32_t>(std::stol(word));
+}
+
+}  // namespace
+
 void TFormQenGameMain::SetupBattleTest()
 {
     GameSystem->SceneCode = scBattle;
+    TQenBattleScene& battle = *BattleScene;
+    battle.EscapeAllowed = true;
+    try {
+        battle.TroopId = ParseWord(Word(4));
+        battle.BattleFormation = ParseWord(Word(5));
+        battle.BattleCondition = ParseWord(Word(6));
+        battle.Terrain = ParseWord(Word(7));
+        if (battle.BattleFormation == 0 && DbBattle->AutoPlacement == 1 && battle.Terrain >= 1)
+            battle.BackdropName = DbGround->GetItemByID(battle.Terrain)->Backdrop;
+        else
+            battle.BackdropName = DbSystem->BattleTestBackdrop;
+    } catch (const std::exception&) {
+        throw Exception(msg::MonGroup);
+    }
+    while (GamePartyInfo->MemberCount > 0)
+        GamePartyInfo->RemoveMember(GamePartyInfo->GetMemberId(0));
+    for (int32_t i = 0; i < DbSystem->TestParty->Count(); ++i) {
+        const TQenTestPlayerItem& test = *DbSystem->TestParty->GetItem(i);
+        GamePartyInfo->AddMember(test.ActorID);
+        TQengPlayerItem& actor = *GamePlayer->GetActor(test.ActorID);
+        actor.LowerLevel(100);
+        actor.RaiseLevel(test.Level - 1, false);
+        for (int32_t slot = 0; slot < 5; ++slot)
+            actor.SetEquipmentDirect(slot, 0);
+        for (int32_t slot = 0; slot < 5; ++slot)
+            if (actor.CanEquip(slot, test.GetEquipment(slot)))
+                actor.ChangeEquipment(slot, test.GetEquipment(slot));
+        actor.RecoverAll();
+    }
+    for (int32_t id = 1; id <= DbItem->Count(); ++id)
+        if (GamePartyInfo->CanUseItemNow(id))
+            GamePartyInfo->AddItem(id, 99);
+    TQenMusic music = GameSystem->GetBattleBgm();
+    GameSystem->PlayBgm(music, true);
+    GameSystem->PlaySound(GameSystem->GetBattleStartSe());
 }
 
 int RunProgram(std::vector<std::string> words)

@@ -19,7 +19,6 @@ class TQenMessagePool;
 class TQenMessageWindow;
 class TQenMessageLink;
 class TQenFieldScene;
-class TQengBattleState;
 class TQenSaveSceneLink;
 class TQengSaveData;
 class TQenDataBase;
@@ -74,7 +73,6 @@ private:
     std::unique_ptr<TQenMessagePool> Pool;
     std::unique_ptr<TQenMessageWindow> Message;
     std::unique_ptr<TQenMessageLink> MessageLinkObject;
-    std::unique_ptr<TQengBattleState> BattleState;
     std::unique_ptr<TQenSaveSceneLink> SaveSceneLinkObject;
     std::array<std::unique_ptr<TQenScene>, scSceneCount> SceneObjects;
     bool Destroyed = false;

@@ -38,6 +38,7 @@
 #include "graphics/TesselPng.h"
 #include "graphics/TesselSheet.h"
 #include "scenes/FormQenGameMain.h"
+#include "scenes/QS_Battle.h"
 #include "scenes/QS_Field.h"
 #include "scenes/QS_MessageWindow.h"
 #include "scenes/QS_Window.h"
@@ -162,26 +163,26 @@ protected:
 // say "not built" instead of answering. Each later part takes its entry off these lists.
 TEST_F(LinksTest, AfterFormShowOnlyThePartsNotBuiltAreMissing)
 {
-    EXPECT_EQ(NullGameLinks(), (std::vector<std::string>{"The menu scene", "The battle scene"}));
+    EXPECT_EQ(NullGameLinks(), (std::vector<std::string>{"The menu scene"}));
     EXPECT_EQ(GameLinks().Field, FieldScene);
+    EXPECT_EQ(GameLinks().Battle, BattleScene);
     EXPECT_NE(dynamic_cast<TQenMessageLink*>(GameLinks().Message), nullptr);
 
     std::vector<std::string> scenes;
     for (TQenScene* scene : Scenes)
         if (const auto* missing = dynamic_cast<TQenNotBuiltScene*>(scene))
             scenes.emplace_back(missing->Name);
-    EXPECT_EQ(scenes, (std::vector<std::string>{"The menu scene", "The battle scene", "The shop scene",
-                          "The name entry scene", "The debug scene"}));
+    EXPECT_EQ(scenes, (std::vector<std::string>{"The menu scene", "The shop scene", "The name entry scene",
+                          "The debug scene"}));
 
     // Event commands: boarding and leaving a vehicle and the camera pan (the party
-    // character's), the scene-changing and battle commands, and the repeated strikes.
+    // character's), and the scene-changing and battle commands.
     EXPECT_EQ(UnbuiltCommandCodes(),
-        (std::vector<int32_t>{1005, 1006, 1007, 10710, 10720, 10730, 10740, 10840, 11060, 11910, 11950, 12420,
-            12510, 13110, 13120, 13130, 13150, 13210, 13260, 13310, 13410}));
+        (std::vector<int32_t>{1005, 1006, 10710, 10720, 10730, 10740, 10840, 11060, 11910, 11950, 12420, 12510,
+            13110, 13120, 13130, 13150, 13210, 13260, 13310, 13410}));
 
-    // A part that is not built says so; between battles the enemies' gauges run.
-    EXPECT_TRUE(BattleLink().EnemyGaugesEnabled());
-    EXPECT_THROW(BattleLink().Condition(), ENotBuilt);
+    // A part that is not built says so, or opens nothing where the Part has the key do
+    // nothing yet.
     EXPECT_FALSE(MenuLink().OpenMenu()) << "the menu key opens nothing yet";
     EXPECT_THROW(Scenes[scMenu]->Update(), ENotBuilt);
 }
