@@ -136,6 +136,8 @@ public:
     virtual ~TQengSaveSceneLink() = default;
     // True saves, false loads.
     virtual void SetSaveMode(bool save) = 0;
+    // Opened from the main menu, to which it returns; otherwise it returns to the field.
+    virtual void SetOpenedFromMenu(bool fromMenu) = 0;
 };
 
 // The links in use; the null ones until the main form installs others.
@@ -220,5 +222,6 @@ public:
 class TQengNullSaveSceneLink : public TQengSaveSceneLink {
 public:
     void SetSaveMode(bool) override { throw ENotBuilt(Name); }
+    void SetOpenedFromMenu(bool) override { throw ENotBuilt(Name); }
     static constexpr char Name[] = "The save/load scene";
 };

@@ -19,6 +19,7 @@
 #include "platform/Keys.h"
 #include "platform/Platform.h"
 #include "scenes/QS_GameOver.h"
+#include "scenes/QS_Menu.h"
 #include "scenes/QS_Title.h"
 
 using platform::Services;
@@ -143,6 +144,8 @@ void TFormQenGameMain::FormShow()
             SceneObjects[code] = std::make_unique<TQenTitleScene>();
         else if (code == scGameOver)
             SceneObjects[code] = std::make_unique<TQenGameOverScene>();
+        else if (code == scMenu)
+            SceneObjects[code] = std::make_unique<TQenMenuScene>();
         else if (code == scField)
             SceneObjects[code] = std::make_unique<TQenMapPreviewScene>(*GameDraw->Board, *CurrentMap);
         else
