@@ -106,7 +106,8 @@ void TQenMenuScene::Setup()
     DrawCommands();
     GoldWindow.SetupAndRefresh(0, 208, 88, 32, false);
     MainPanel.Open();
-    SaveSceneLink().SetOpenedFromMenu(false);
+    // Both openers of the save scene set its from-the-menu flag, so there is nothing
+    // left to clear here.
     FadeIn(20);
 }
 

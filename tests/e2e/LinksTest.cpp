@@ -33,9 +33,11 @@
 #include "game/QGD_Scripter.h"
 #include "game/QGD_System.h"
 #include "graphics/GR_System.h"
+#include "graphics/MultiInput.h"
 #include "graphics/TesselBitmap.h"
 #include "graphics/TesselPng.h"
 #include "graphics/TesselSheet.h"
+#include "platform/Keys.h"
 #include "scenes/FormQenGameMain.h"
 #include "scenes/QS_MessageWindow.h"
 #include "scenes/QS_Window.h"
@@ -298,6 +300,26 @@ TEST_F(LinksTest, TheGoldWindowShowsThePartysGoldWithTheCurrencyWord)
     const auto withGold = draw(4321, "G");
     EXPECT_NE(withGold, draw(0, "G")) << "the amount is drawn";
     EXPECT_NE(withGold, draw(4321, "")) << "the currency word is drawn";
+}
+
+// The event command opens the main menu in the form's own menu scene; cancel there hands
+// back to the field.
+TEST_F(LinksTest, TheMainMenuCommandOpensTheMenuAndCancelReturnsToTheField)
+{
+    TQenEventScriptList list;
+    AddLine(list, cmMainMenu, {});
+    list.AddLine(0);
+    TQengScripter script;
+    script.Start(0, list);
+    GameSystem->SceneCode = scField;
+    script.ExecuteNext();
+    ASSERT_EQ(GameSystem->SceneCode, scMenu);
+    Scenes[scMenu]->Update();
+    EXPECT_EQ(GameDraw->Board->Brightness, 100);
+    Host().SetKey(vk::Escape, true);
+    GameInput->Update();
+    Scenes[scMenu]->Update();
+    EXPECT_EQ(GameSystem->SceneCode, scField);
 }
 
 // A movie that cannot play ends the program through the error box like any other error,
