@@ -238,6 +238,8 @@ void TQenEquipWindow::ChooseSlot()
 void TQenEquipWindow::ChooseItem()
 {
     TQengPlayerItem* actor = Actor();
+    if (!actor)
+        return;
     if (menu::Decided()) {
         menu::PlayDecision();
         const int32_t chosen = actor->GetEquipChoice(Slot, CursorIndex);
