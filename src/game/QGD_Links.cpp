@@ -4,11 +4,10 @@ namespace {
 
 TQengNullMessageLink NullMessage;
 TQengNullFieldLink NullField;
-TQengNullMenuLink NullMenu;
 TQengNullBattleLink NullBattle;
 TQengNullSaveSceneLink NullSaveScene;
 
-TQengLinks Links{&NullMessage, &NullField, &NullMenu, &NullBattle, &NullSaveScene};
+TQengLinks Links{&NullMessage, &NullField, &NullBattle, &NullSaveScene};
 
 }  // namespace
 
@@ -19,7 +18,7 @@ TQengLinks& GameLinks()
 
 void ResetGameLinks()
 {
-    Links = {&NullMessage, &NullField, &NullMenu, &NullBattle, &NullSaveScene};
+    Links = {&NullMessage, &NullField, &NullBattle, &NullSaveScene};
 }
 
 std::vector<std::string> NullGameLinks()
@@ -29,8 +28,6 @@ std::vector<std::string> NullGameLinks()
         names.emplace_back(TQengNullMessageLink::Name);
     if (dynamic_cast<TQengNullFieldLink*>(Links.Field))
         names.emplace_back(TQengNullFieldLink::Name);
-    if (dynamic_cast<TQengNullMenuLink*>(Links.Menu))
-        names.emplace_back(TQengNullMenuLink::Name);
     if (dynamic_cast<TQengNullBattleLink*>(Links.Battle))
         names.emplace_back(TQengNullBattleLink::Name);
     if (dynamic_cast<TQengNullSaveSceneLink*>(Links.SaveScene))

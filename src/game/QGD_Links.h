@@ -92,14 +92,6 @@ public:
     virtual void RestAtInn() = 0;
 };
 
-// The main menu.
-class TQengMenuLink {
-public:
-    virtual ~TQengMenuLink() = default;
-    // Opens the menu at the next frame; false while there is no menu to open.
-    virtual bool OpenMenu() = 0;
-};
-
 // The battle scene.
 class TQengBattleLink {
 public:
@@ -136,13 +128,14 @@ public:
     virtual ~TQengSaveSceneLink() = default;
     // True saves, false loads.
     virtual void SetSaveMode(bool save) = 0;
+    // Opened from the main menu, to which it returns; otherwise it returns to the field.
+    virtual void SetOpenedFromMenu(bool fromMenu) = 0;
 };
 
 // The links in use; the null ones until the main form installs others.
 struct TQengLinks {
     TQengMessageLink* Message;
     TQengFieldLink* Field;
-    TQengMenuLink* Menu;
     TQengBattleLink* Battle;
     TQengSaveSceneLink* SaveScene;
 };
@@ -155,7 +148,6 @@ std::vector<std::string> NullGameLinks();
 
 inline TQengMessageLink& MessageLink() { return *GameLinks().Message; }
 inline TQengFieldLink& FieldLink() { return *GameLinks().Field; }
-inline TQengMenuLink& MenuLink() { return *GameLinks().Menu; }
 inline TQengBattleLink& BattleLink() { return *GameLinks().Battle; }
 inline TQengSaveSceneLink& SaveSceneLink() { return *GameLinks().SaveScene; }
 
@@ -194,12 +186,6 @@ public:
 
 // The menu key is a request the player may make at any time: while there is no menu it
 // opens nothing (the link stays on the not-built list).
-class TQengNullMenuLink : public TQengMenuLink {
-public:
-    bool OpenMenu() override { return false; }
-    static constexpr char Name[] = "The menu scene";
-};
-
 class TQengNullBattleLink : public TQengBattleLink {
 public:
     int32_t Condition() const override { throw ENotBuilt(Name); }
@@ -223,5 +209,6 @@ public:
 class TQengNullSaveSceneLink : public TQengSaveSceneLink {
 public:
     void SetSaveMode(bool) override { throw ENotBuilt(Name); }
+    void SetOpenedFromMenu(bool) override { throw ENotBuilt(Name); }
     static constexpr char Name[] = "The save/load scene";
 };

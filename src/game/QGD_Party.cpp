@@ -414,10 +414,9 @@ void TQengParty::DecideMove()
     }
     if (MenuRequested) {
         MenuRequested = false;
-        if (MenuLink().OpenMenu()) {
-            ResetPattern();
-            GameSystem->PlaySound(GameSystem->GetDecisionSe());
-        }
+        GameSystem->SceneCode = scMenu;
+        ResetPattern();
+        GameSystem->PlaySound(GameSystem->GetDecisionSe());
         return;
     }
     TouchEventsHere(TQengEventItem::trgEventTouch, false);

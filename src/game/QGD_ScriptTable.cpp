@@ -107,7 +107,7 @@ std::span<const TQengCommandRow> CommandRows()
         {cmEscapePermission, &S::CmdEscapePermission, None},
         {cmSaveMenu, nullptr, Hidden},
         {cmSavePermission, &S::CmdSavePermission, None},
-        {cmMainMenu, nullptr, Hidden},
+        {cmMainMenu, &S::CmdMainMenu, Hidden},
         {cmMenuPermission, &S::CmdMenuPermission, None},
         {cmBranch, &S::CmdBranch, None},
         {cmLabel, &S::CmdNothing, None},

@@ -184,6 +184,8 @@ protected:
     void CmdEscapePermission(TQengScriptData& frame, const TQenEventScriptLine& line);
     void CmdSavePermission(TQengScriptData& frame, const TQenEventScriptLine& line);
     void CmdMenuPermission(TQengScriptData& frame, const TQenEventScriptLine& line);
+    // Handing control to another scene.
+    void CmdMainMenu(TQengScriptData& frame, const TQenEventScriptLine& line);
     // Placing the party, the vehicles and the events; what stands on a cell.
     void CmdTransfer(TQengScriptData& frame, const TQenEventScriptLine& line);
     void CmdStorePlace(TQengScriptData& frame, const TQenEventScriptLine& line);

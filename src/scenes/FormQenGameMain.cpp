@@ -23,6 +23,7 @@
 #include "scenes/QS_Battle.h"
 #include "scenes/QS_GameOver.h"
 #include "scenes/QS_SaveFile.h"
+#include "scenes/QS_Menu.h"
 #include "scenes/QS_Title.h"
 
 using platform::Services;
@@ -147,6 +148,8 @@ void TFormQenGameMain::FormShow()
             SceneObjects[code] = std::make_unique<TQenGameOverScene>();
         else if (code == scSaveFile)
             SceneObjects[code] = std::make_unique<TQenSaveFileScene>();
+        else if (code == scMenu)
+            SceneObjects[code] = std::make_unique<TQenMenuScene>();
         else if (code == scField)
             SceneObjects[code] = std::make_unique<TQenFieldScene>();
         else if (code == scBattle)

@@ -69,6 +69,7 @@ public:
         Scene.SaveMode = save;
         Scene.FromMenu = false;
     }
+    void SetOpenedFromMenu(bool fromMenu) override { Scene.FromMenu = fromMenu; }
 
 private:
     TQenSaveFileScene& Scene;

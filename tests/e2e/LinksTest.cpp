@@ -34,9 +34,11 @@
 #include "game/QGD_Scripter.h"
 #include "game/QGD_System.h"
 #include "graphics/GR_System.h"
+#include "graphics/MultiInput.h"
 #include "graphics/TesselBitmap.h"
 #include "graphics/TesselPng.h"
 #include "graphics/TesselSheet.h"
+#include "platform/Keys.h"
 #include "scenes/FormQenGameMain.h"
 #include "scenes/QS_Battle.h"
 #include "scenes/QS_Field.h"
@@ -163,7 +165,7 @@ protected:
 // say "not built" instead of answering. Each later part takes its entry off these lists.
 TEST_F(LinksTest, AfterFormShowOnlyThePartsNotBuiltAreMissing)
 {
-    EXPECT_EQ(NullGameLinks(), (std::vector<std::string>{"The menu scene"}));
+    EXPECT_EQ(NullGameLinks(), std::vector<std::string>{});
     EXPECT_EQ(GameLinks().Field, FieldScene);
     EXPECT_EQ(GameLinks().Battle, BattleScene);
     EXPECT_NE(dynamic_cast<TQenMessageLink*>(GameLinks().Message), nullptr);
@@ -172,19 +174,16 @@ TEST_F(LinksTest, AfterFormShowOnlyThePartsNotBuiltAreMissing)
     for (TQenScene* scene : Scenes)
         if (const auto* missing = dynamic_cast<TQenNotBuiltScene*>(scene))
             scenes.emplace_back(missing->Name);
-    EXPECT_EQ(scenes, (std::vector<std::string>{"The menu scene", "The shop scene", "The name entry scene",
-                          "The debug scene"}));
+    EXPECT_EQ(scenes, (std::vector<std::string>{"The shop scene", "The name entry scene", "The debug scene"}));
 
     // Event commands: boarding and leaving a vehicle and the camera pan (the party
     // character's), and the scene-changing and battle commands.
     EXPECT_EQ(UnbuiltCommandCodes(),
-        (std::vector<int32_t>{1005, 1006, 10710, 10720, 10730, 10740, 10840, 11060, 11910, 11950, 12420, 12510,
+        (std::vector<int32_t>{1005, 1006, 10710, 10720, 10730, 10740, 10840, 11060, 11910, 12420, 12510,
             13110, 13120, 13130, 13150, 13210, 13260, 13310, 13410}));
 
-    // A part that is not built says so, or opens nothing where the Part has the key do
-    // nothing yet.
-    EXPECT_FALSE(MenuLink().OpenMenu()) << "the menu key opens nothing yet";
-    EXPECT_THROW(Scenes[scMenu]->Update(), ENotBuilt);
+    // A part that is not built says so.
+    EXPECT_THROW(Scenes[scShop]->Update(), ENotBuilt);
 }
 
 TEST_F(LinksTest, AParallelMapEventRunsItsScript)
@@ -281,6 +280,26 @@ TEST_F(LinksTest, TheGoldWindowShowsThePartysGoldWithTheCurrencyWord)
     const auto withGold = draw(4321, "G");
     EXPECT_NE(withGold, draw(0, "G")) << "the amount is drawn";
     EXPECT_NE(withGold, draw(4321, "")) << "the currency word is drawn";
+}
+
+// The event command opens the main menu in the form's own menu scene; cancel there hands
+// back to the field.
+TEST_F(LinksTest, TheMainMenuCommandOpensTheMenuAndCancelReturnsToTheField)
+{
+    TQenEventScriptList list;
+    AddLine(list, cmMainMenu, {});
+    list.AddLine(0);
+    TQengScripter script;
+    script.Start(0, list);
+    GameSystem->SceneCode = scField;
+    script.ExecuteNext();
+    ASSERT_EQ(GameSystem->SceneCode, scMenu);
+    Scenes[scMenu]->Update();
+    EXPECT_EQ(GameDraw->Board->Brightness, 100);
+    Host().SetKey(vk::Escape, true);
+    GameInput->Update();
+    Scenes[scMenu]->Update();
+    EXPECT_EQ(GameSystem->SceneCode, scField);
 }
 
 // A movie that cannot play ends the program through the error box like any other error,

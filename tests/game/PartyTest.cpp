@@ -200,7 +200,8 @@ TEST_F(PartyTest, TheMenuRequestWaitsForTheStepAndARunningScriptCancelsIt)
     ASSERT_TRUE(Party->MenuRequested);
     Frame();
     EXPECT_FALSE(Party->MenuRequested) << "taken at the next idle frame";
-    EXPECT_EQ(GameSystem->SceneCode, scField) << "no menu to open yet";
+    EXPECT_EQ(GameSystem->SceneCode, scMenu) << "the menu opens";
+    GameSystem->SceneCode = scField;
     GameSystem->MainMenuAllowed = false;
     Press(0, ButtonBit(ButtonCancel));
     EXPECT_FALSE(Party->MenuRequested);
