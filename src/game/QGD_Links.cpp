@@ -12,6 +12,18 @@ TQengLinks Links{&NullMessage, &NullField, &NullParty, &NullBattle, &NullSaveSce
 
 }  // namespace
 
+TQengShopLink& NullShopLink()
+{
+    static TQengNullShopLink link;
+    return link;
+}
+
+TQengNameLink& NullNameLink()
+{
+    static TQengNullNameLink link;
+    return link;
+}
+
 TQengLinks& GameLinks()
 {
     return Links;
@@ -35,5 +47,9 @@ std::vector<std::string> NullGameLinks()
         names.emplace_back(TQengNullBattleLink::Name);
     if (dynamic_cast<TQengNullSaveSceneLink*>(Links.SaveScene))
         names.emplace_back(TQengNullSaveSceneLink::Name);
+    if (dynamic_cast<TQengNullShopLink*>(Links.Shop))
+        names.emplace_back(TQengNullShopLink::Name);
+    if (dynamic_cast<TQengNullNameLink*>(Links.NameEntry))
+        names.emplace_back(TQengNullNameLink::Name);
     return names;
 }

@@ -18,7 +18,10 @@
 #include "platform/IniFile.h"
 #include "platform/Keys.h"
 #include "platform/Platform.h"
+#include "scenes/QS_Debug.h"
 #include "scenes/QS_GameOver.h"
+#include "scenes/QS_Name.h"
+#include "scenes/QS_Shop.h"
 #include "scenes/QS_Title.h"
 
 using platform::Services;
@@ -145,10 +148,20 @@ void TFormQenGameMain::FormShow()
             SceneObjects[code] = std::make_unique<TQenGameOverScene>();
         else if (code == scField)
             SceneObjects[code] = std::make_unique<TQenMapPreviewScene>(*GameDraw->Board, *CurrentMap);
+        else if (code == scShop)
+            SceneObjects[code] = std::make_unique<TQenShopScene>();
+        else if (code == scName)
+            SceneObjects[code] = std::make_unique<TQenNameScene>();
+        else if (code == scDebug)
+            SceneObjects[code] = std::make_unique<TQenDebugScene>();
         else
             SceneObjects[code] = std::make_unique<TQenNotBuiltScene>(kSceneNames[code]);
         Scenes[code] = SceneObjects[code].get();
     }
+    ShopLinkObject = std::make_unique<TQenShopLink>(static_cast<TQenShopScene&>(*SceneObjects[scShop]));
+    GameLinks().Shop = ShopLinkObject.get();
+    NameLinkObject = std::make_unique<TQenNameLink>(static_cast<TQenNameScene&>(*SceneObjects[scName]));
+    GameLinks().NameEntry = NameLinkObject.get();
 }
 
 bool TFormQenGameMain::FormCloseQuery()
@@ -180,6 +193,8 @@ void TFormQenGameMain::FormDestroy()
     SaveData.reset();
     ResetGameLinks();
     FieldLinkObject.reset();
+    ShopLinkObject.reset();
+    NameLinkObject.reset();
     MessageLinkObject.reset();
     MessagePool = nullptr;
     Pool.reset();

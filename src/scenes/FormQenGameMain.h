@@ -19,6 +19,8 @@ class TQenMessagePool;
 class TQenMessageWindow;
 class TQenMessageLink;
 class TQenMapPreviewLink;
+class TQengShopLink;
+class TQengNameLink;
 class TQengSaveData;
 class TQenDataBase;
 class TQenMap;
@@ -73,6 +75,8 @@ private:
     std::unique_ptr<TQenMessageWindow> Message;
     std::unique_ptr<TQenMessageLink> MessageLinkObject;
     std::unique_ptr<TQenMapPreviewLink> FieldLinkObject;
+    std::unique_ptr<TQengShopLink> ShopLinkObject;
+    std::unique_ptr<TQengNameLink> NameLinkObject;
     std::array<std::unique_ptr<TQenScene>, scSceneCount> SceneObjects;
     bool Destroyed = false;
 };

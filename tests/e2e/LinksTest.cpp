@@ -190,13 +190,12 @@ TEST_F(LinksTest, AfterFormShowOnlyThePartsNotBuiltAreMissing)
     for (TQenScene* scene : Scenes)
         if (const auto* missing = dynamic_cast<TQenNotBuiltScene*>(scene))
             scenes.emplace_back(missing->Name);
-    EXPECT_EQ(scenes, (std::vector<std::string>{"The menu scene", "The battle scene", "The shop scene",
-                          "The name entry scene", "The save/load scene", "The debug scene"}));
+    EXPECT_EQ(scenes, (std::vector<std::string>{"The menu scene", "The battle scene", "The save/load scene"}));
 
     // Event commands: boarding and leaving a vehicle and the camera pan (the party
     // character's), the scene-changing and battle commands, and the repeated strikes.
     EXPECT_EQ(UnbuiltCommandCodes(),
-        (std::vector<int32_t>{1005, 1006, 1007, 10710, 10720, 10730, 10740, 10840, 11060, 11910, 11950, 12420,
+        (std::vector<int32_t>{1005, 1006, 1007, 10710, 10730, 10840, 11060, 11910, 11950, 12420,
             12510, 13110, 13120, 13130, 13150, 13210, 13260, 13310, 13410}));
 
     // A part that is not built says so.
