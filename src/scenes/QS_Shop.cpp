@@ -367,27 +367,28 @@ void TQenShopScene::ShowItemCounts(int32_t item)
 
 void TQenShopScene::DrawPartyEquipInfo(int32_t item)
 {
-    TQenCharSetGraphic* cache = GameMap ? GameMap->GetCharSetCache() : nullptr;
-    if (!cache || !GamePartyInfo)
+    if (!GamePartyInfo)
         return;
+    TQenCharSetGraphic* cache = GameMap ? GameMap->GetCharSetCache() : nullptr;
     const TQenItemItem* record = Item(item);
     const int32_t frames = FrameCount();
-    cache->Transparent = true;
-    cache->Transparency = 0;
     for (int32_t k = 0; k < GamePartyInfo->MemberCount; ++k) {
         TQengPlayerItem* member = GamePartyInfo->GetMember(k);
         if (!member)
             continue;
         const bool usable = !record || ShopActorCanUse(*member, *record);
-        cache->Grey = !usable;
-        const int32_t sheet = cache->IndexOf(member->GetCharsetName());
-        if (sheet >= 0)
+        if (const int32_t sheet = cache ? cache->IndexOf(member->GetCharsetName()) : -1; sheet >= 0) {
+            cache->Transparent = true;
+            cache->Transparency = 0;
+            cache->Grey = !usable;
             cache->DrawFrame(*GameDraw->Board, 200 + 32 * k, 68, sheet, member->GetCharsetIndex(), 2,
                              usable ? (frames / 12) % 4 : 1, 0);
+        }
         if (record && usable && record->EquipSlot() >= 0 && SystemGraphic)
             SystemGraphic->DrawIcon(208 + 32 * k, 60, (frames / 8) % 4, ShopEquipHint(*member, *record));
     }
-    cache->Grey = false;
+    if (cache)
+        cache->Grey = false;
 }
 
 void TQenShopScene::StartBuy()
