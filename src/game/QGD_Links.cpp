@@ -11,6 +11,18 @@ TQengLinks Links{&NullMessage, &NullField, &NullBattle, &NullSaveScene};
 
 }  // namespace
 
+TQengShopLink& NullShopLink()
+{
+    static TQengNullShopLink link;
+    return link;
+}
+
+TQengNameLink& NullNameLink()
+{
+    static TQengNullNameLink link;
+    return link;
+}
+
 TQengLinks& GameLinks()
 {
     return Links;
@@ -32,5 +44,9 @@ std::vector<std::string> NullGameLinks()
         names.emplace_back(TQengNullBattleLink::Name);
     if (dynamic_cast<TQengNullSaveSceneLink*>(Links.SaveScene))
         names.emplace_back(TQengNullSaveSceneLink::Name);
+    if (dynamic_cast<TQengNullShopLink*>(Links.Shop))
+        names.emplace_back(TQengNullShopLink::Name);
+    if (dynamic_cast<TQengNullNameLink*>(Links.NameEntry))
+        names.emplace_back(TQengNullNameLink::Name);
     return names;
 }

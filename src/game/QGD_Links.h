@@ -132,12 +132,35 @@ public:
     virtual void SetOpenedFromMenu(bool fromMenu) = 0;
 };
 
+// The shop scene: what the shop command hands it before the scene code switches to 3.
+class TQengShopLink {
+public:
+    virtual ~TQengShopLink() = default;
+    // Mode 0 buy and sell, 1 buy only, 2 sell only; the vocabulary's shop message set; the
+    // byte that learns whether anything was traded (0) or not (1); the goods in order.
+    virtual void SetupShop(int32_t mode, int32_t messageSet, const TQengBranchByte& result,
+                           const std::vector<int32_t>& goods) = 0;
+};
+
+// The name entry scene: what the name command hands it before the scene code switches to 4.
+class TQengNameLink {
+public:
+    virtual ~TQengNameLink() = default;
+    virtual void SetupNameEntry(int32_t actorId, int32_t startPage, bool showCurrentName) = 0;
+};
+
+// The null shop and name links, which the links below start from.
+TQengShopLink& NullShopLink();
+TQengNameLink& NullNameLink();
+
 // The links in use; the null ones until the main form installs others.
 struct TQengLinks {
     TQengMessageLink* Message;
     TQengFieldLink* Field;
     TQengBattleLink* Battle;
     TQengSaveSceneLink* SaveScene;
+    TQengShopLink* Shop = &NullShopLink();
+    TQengNameLink* NameEntry = &NullNameLink();
 };
 
 TQengLinks& GameLinks();
@@ -150,6 +173,8 @@ inline TQengMessageLink& MessageLink() { return *GameLinks().Message; }
 inline TQengFieldLink& FieldLink() { return *GameLinks().Field; }
 inline TQengBattleLink& BattleLink() { return *GameLinks().Battle; }
 inline TQengSaveSceneLink& SaveSceneLink() { return *GameLinks().SaveScene; }
+inline TQengShopLink& ShopLink() { return *GameLinks().Shop; }
+inline TQengNameLink& NameLink() { return *GameLinks().NameEntry; }
 
 // The null implementations, for tests to derive from and override one method.
 class TQengNullMessageLink : public TQengMessageLink {
@@ -211,4 +236,19 @@ public:
     void SetSaveMode(bool) override { throw ENotBuilt(Name); }
     void SetOpenedFromMenu(bool) override { throw ENotBuilt(Name); }
     static constexpr char Name[] = "The save/load scene";
+};
+
+class TQengNullShopLink : public TQengShopLink {
+public:
+    void SetupShop(int32_t, int32_t, const TQengBranchByte&, const std::vector<int32_t>&) override
+    {
+        throw ENotBuilt(Name);
+    }
+    static constexpr char Name[] = "The shop scene";
+};
+
+class TQengNullNameLink : public TQengNameLink {
+public:
+    void SetupNameEntry(int32_t, int32_t, bool) override { throw ENotBuilt(Name); }
+    static constexpr char Name[] = "The name entry scene";
 };

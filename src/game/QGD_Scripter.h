@@ -227,6 +227,9 @@ protected:
     void CmdPlayMemorisedMusic(TQengScriptData& frame, const TQenEventScriptLine& line);
     void CmdPlaySound(TQengScriptData& frame, const TQenEventScriptLine& line);
     void CmdMovie(TQengScriptData& frame, const TQenEventScriptLine& line);
+    // Shop and name entry (QGD_CmdShop.cpp).
+    void CmdShop(TQengScriptData& frame, const TQenEventScriptLine& line);
+    void CmdNameEntry(TQengScriptData& frame, const TQenEventScriptLine& line);
 
 private:
     // The key variable's low byte, as its chunk stores it.

@@ -21,9 +21,12 @@
 #include "platform/Keys.h"
 #include "platform/Platform.h"
 #include "scenes/QS_Battle.h"
+#include "scenes/QS_Debug.h"
 #include "scenes/QS_GameOver.h"
-#include "scenes/QS_SaveFile.h"
 #include "scenes/QS_Menu.h"
+#include "scenes/QS_Name.h"
+#include "scenes/QS_SaveFile.h"
+#include "scenes/QS_Shop.h"
 #include "scenes/QS_Title.h"
 
 using platform::Services;
@@ -154,6 +157,12 @@ void TFormQenGameMain::FormShow()
             SceneObjects[code] = std::make_unique<TQenFieldScene>();
         else if (code == scBattle)
             SceneObjects[code] = std::make_unique<TQenBattleScene>();
+        else if (code == scShop)
+            SceneObjects[code] = std::make_unique<TQenShopScene>();
+        else if (code == scName)
+            SceneObjects[code] = std::make_unique<TQenNameScene>();
+        else if (code == scDebug)
+            SceneObjects[code] = std::make_unique<TQenDebugScene>();
         else
             SceneObjects[code] = std::make_unique<TQenNotBuiltScene>(kSceneNames[code]);
         Scenes[code] = SceneObjects[code].get();
@@ -163,6 +172,10 @@ void TFormQenGameMain::FormShow()
     SaveSceneLinkObject = std::make_unique<TQenSaveSceneLink>(*SaveFileScene);
     GameLinks().SaveScene = SaveSceneLinkObject.get();
     GameLinks().Battle = BattleScene;
+    ShopLinkObject = std::make_unique<TQenShopLink>(static_cast<TQenShopScene&>(*SceneObjects[scShop]));
+    GameLinks().Shop = ShopLinkObject.get();
+    NameLinkObject = std::make_unique<TQenNameLink>(static_cast<TQenNameScene&>(*SceneObjects[scName]));
+    GameLinks().NameEntry = NameLinkObject.get();
 }
 
 bool TFormQenGameMain::FormCloseQuery()
@@ -195,6 +208,8 @@ void TFormQenGameMain::FormDestroy()
     ResetGameLinks();
     FieldScene = nullptr;
     SaveSceneLinkObject.reset();
+    ShopLinkObject.reset();
+    NameLinkObject.reset();
     MessageLinkObject.reset();
     MessagePool = nullptr;
     Pool.reset();

@@ -20,6 +20,8 @@ class TQenMessageWindow;
 class TQenMessageLink;
 class TQenFieldScene;
 class TQenSaveSceneLink;
+class TQengShopLink;
+class TQengNameLink;
 class TQengSaveData;
 class TQenDataBase;
 class TQenMap;
@@ -74,6 +76,8 @@ private:
     std::unique_ptr<TQenMessageWindow> Message;
     std::unique_ptr<TQenMessageLink> MessageLinkObject;
     std::unique_ptr<TQenSaveSceneLink> SaveSceneLinkObject;
+    std::unique_ptr<TQengShopLink> ShopLinkObject;
+    std::unique_ptr<TQengNameLink> NameLinkObject;
     std::array<std::unique_ptr<TQenScene>, scSceneCount> SceneObjects;
     bool Destroyed = false;
 };

@@ -117,6 +117,10 @@ protected:
         attack.Rating = 5;
         DbMonGroup->GetOrAddItem(1)->Members->AppendItem()->MonsterID = 1;
         *DbVocabulary->TermField(95) = "G";
+        for (int32_t id = 1; id <= 20; ++id) {
+            DbSwitch->GetOrAddItem(id);
+            DbVariable->GetOrAddItem(id);
+        }
         TMemoryStream bytes;
         db.SaveToStream(bytes);
         bytes.SaveToFile(path);
@@ -142,6 +146,13 @@ protected:
         page.Lines.Clear();
         AddLine(page.Lines, cmVariables, {0, 1, 0, 1, 0, 1});
         page.Lines.AddLine(0);
+        // Event 2 shows only while switch 9 is on.
+        TQenEventItem& shown = *map.Events->GetOrAddItem(2);
+        shown.X = 5;
+        shown.Y = 5;
+        TQenEventPageItem& whenOn = *shown.Pages->GetOrAddItem(1);
+        whenOn.Condition->Flags = TQenEventCondition::cndSwitchA;
+        whenOn.Condition->SwitchA = 9;
         map.SaveToFile(game + TQenBaseMapUnit::FileNameOf(1));
     }
     static void WritePng(const std::string& path, int32_t width, int32_t height)
@@ -174,16 +185,16 @@ TEST_F(LinksTest, AfterFormShowOnlyThePartsNotBuiltAreMissing)
     for (TQenScene* scene : Scenes)
         if (const auto* missing = dynamic_cast<TQenNotBuiltScene*>(scene))
             scenes.emplace_back(missing->Name);
-    EXPECT_EQ(scenes, (std::vector<std::string>{"The shop scene", "The name entry scene", "The debug scene"}));
+    EXPECT_EQ(scenes, std::vector<std::string>{});
 
     // Event commands: boarding and leaving a vehicle and the camera pan (the party
     // character's), and the scene-changing and battle commands.
     EXPECT_EQ(UnbuiltCommandCodes(),
-        (std::vector<int32_t>{1005, 1006, 10710, 10720, 10730, 10740, 10840, 11060, 11910, 12420, 12510,
-            13110, 13120, 13130, 13150, 13210, 13260, 13310, 13410}));
+        (std::vector<int32_t>{1005, 1006, 10710, 10730, 10840, 11060, 11910, 12420, 12510, 13110, 13120, 13130,
+            13150, 13210, 13260, 13310, 13410}));
 
-    // A part that is not built says so.
-    EXPECT_THROW(Scenes[scShop]->Update(), ENotBuilt);
+    // A null link says "not built" instead of answering.
+    EXPECT_THROW(TQengNullFieldLink().CheckGameOver(), ENotBuilt);
 }
 
 TEST_F(LinksTest, AParallelMapEventRunsItsScript)
@@ -220,6 +231,44 @@ TEST_F(LinksTest, APooledLevelUpMessageShows)
     ASSERT_FALSE(MessageWindow->Lines.empty());
     EXPECT_EQ(MessageWindow->Lines[0].rfind("Aria ", 0), 0u) << MessageWindow->Lines[0];
     EXPECT_TRUE(MapScripter->MessageWait);
+}
+
+// In test play the debug scene turns switch 9 on and sets variable 9 to 11, and the field
+// it returns to sees both: the event that needs the switch has its page.
+TEST_F(LinksTest, TheDebugSceneChangesASwitchAndAVariableThatTheFieldSees)
+{
+    EnterMap();
+    TQengEventItem& shown = *GameMap->Events->FindById(2);
+    ASSERT_EQ(shown.CurrentPage, nullptr);
+    GameSystem->SceneCode = scDebug;
+    auto frame = [this](std::initializer_list<uint32_t> keys) {
+        for (uint32_t key : keys)
+            Host().SetKey(key, true);
+        GameInput->Update();
+        Scenes[scDebug]->Update();
+        for (uint32_t key : keys)
+            Host().SetKey(key, false);
+        GameInput->Update();
+    };
+    frame({});
+    frame({vk::Return});
+    for (int i = 0; i < 8; ++i)
+        frame({vk::Down});
+    frame({vk::Return});
+    EXPECT_EQ(GameSystem->GetSwitch(9), 1);
+    frame({vk::Escape});
+    frame({vk::Right});  // the only page of switches: on to the variables
+    frame({vk::Return});
+    frame({vk::Return});  // variable 9, the right window's cursor kept
+    frame({vk::Up});
+    frame({vk::Left});
+    frame({vk::Up});
+    frame({vk::Return});
+    EXPECT_EQ(GameSystem->GetVariable(9), 11);
+    frame({vk::Escape});
+    frame({vk::Escape});
+    EXPECT_EQ(GameSystem->SceneCode, scField);
+    EXPECT_NE(shown.CurrentPage, nullptr);
 }
 
 // Scrolling right by d (1/16 pixel): a looping panorama by d in its 1/32-pixel offset, a

@@ -50,12 +50,6 @@ public:
     int SaveMode = -1, FromMenu = -1;
 };
 
-class TStill : public TQengCharacter {
-public:
-    using TQengCharacter::TQengCharacter;
-    void DecideMove() override {}
-};
-
 class MenuTest : public SceneFixture {
 protected:
     void SetUp() override

@@ -124,10 +124,39 @@ public:
     std::vector<int32_t> Erased, Shown;
 };
 
-// All three installed while they live; the null links come back afterwards.
+class TTestShopLink : public TQengNullShopLink {
+public:
+    void SetupShop(int32_t mode, int32_t messageSet, const TQengBranchByte& result,
+                   const std::vector<int32_t>& goods) override
+    {
+        Mode = mode;
+        MessageSet = messageSet;
+        Result = result;
+        Goods = goods;
+        ++Setups;
+    }
+
+    int32_t Mode = -1, MessageSet = -1, Setups = 0;
+    TQengBranchByte Result;
+    std::vector<int32_t> Goods;
+};
+
+class TTestNameLink : public TQengNullNameLink {
+public:
+    void SetupNameEntry(int32_t actorId, int32_t startPage, bool showCurrentName) override
+    {
+        Entry = {actorId, startPage, showCurrentName ? 1 : 0};
+    }
+
+    std::array<int32_t, 3> Entry{-1, -1, -1};
+};
+
+// All of them installed while it lives; the null links come back afterwards.
 struct TTestLinks {
     TTestLinks()
     {
+        GameLinks().Shop = &Shop;
+        GameLinks().NameEntry = &Name;
         GameLinks().Message = &Message;
         GameLinks().Battle = &Battle;
         GameLinks().Field = &Field;
@@ -139,4 +168,6 @@ struct TTestLinks {
     TTestMessageLink Message;
     TTestBattleLink Battle;
     TTestFieldLink Field;
+    TTestShopLink Shop;
+    TTestNameLink Name;
 };
