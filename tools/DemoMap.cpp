@@ -148,7 +148,7 @@ void BuildMeadow(TQenMap& map)
     greet.Trigger = 3;
     {
         TDemoScript s(greet.Lines);
-        s.Face("Faces", faceAria).Say({"Aria: What a fine morning in the meadow.", "Bram, shall we look around?"});
+        s.Face("Faces", faceAria).Say({"Aria: A fine morning in the meadow!", "Bram, shall we look around?"});
         s.Face("Faces", faceBram).Say({"Bram: Take these for the road:", "potions, a tent, a buckler and a", "scroll that brings us back here."});
         s.NoFace();
         s.Add(cmItems, {0, 0, itPotion, 0, 3}).Add(cmItems, {0, 0, itTent, 0, 1});

@@ -13,6 +13,7 @@
 #include "game/QGD_Map.h"
 #include "game/QGD_Party.h"
 #include "game/QGD_PartyInfo.h"
+#include "game/QGD_Player.h"
 #include "game/QGD_System.h"
 #include "platform/Files.h"
 #include "platform/Keys.h"
@@ -20,6 +21,7 @@
 #include "platform/NullHost.h"
 #include "platform/Platform.h"
 #include "scenes/FormQenGameMain.h"
+#include "scenes/QS_Battle.h"
 #include "scenes/QS_MessageWindow.h"
 
 namespace {
@@ -205,6 +207,33 @@ TEST_F(DemoWalkTest, NewGameGreetsTalksToMiraAndWalksThroughTheDoorAndBack)
     EXPECT_NE(hall, meadow);
     EXPECT_GT(std::set<uint16_t>(meadow.begin(), meadow.end()).size(), 10u);
     EXPECT_LT(std::count(meadow.begin(), meadow.end(), uint16_t{0}), 320 * 240 / 10);
+}
+
+// The battle test against the slime and the bat: Enter alone (fight, attack, the first
+// enemy) wins it, and the program ends after the battle.
+TEST_F(DemoWalkTest, TheTestPartyBeatsTheSlimeAndTheBatWithAttacksAlone)
+{
+    int32_t result = -1, partyHp = 0;
+    bool tooLong = false;
+    Host().OnPoll = [&] {
+        if (!GameSystem)
+            return;
+        Tap(Host().Presents);
+        if (BattleScene && (BattleScene->VictoryPending || BattleScene->DefeatPending)) {
+            result = BattleScene->VictoryPending ? 0 : 2;
+            partyHp = 0;
+            for (int32_t i = 0; i < GamePartyInfo->MemberCount; ++i)
+                partyHp += GamePartyInfo->GetMember(i)->Hp;
+        }
+        if (Host().Presents > 20000 && !tooLong) {
+            tooLong = true;
+            Host().Queue({platform::THostEvent::Close});
+        }
+    };
+    EXPECT_EQ(RunProgram({"BattleTest", "-", "Window", "1", "0", "0", "1"}), 0);
+    EXPECT_FALSE(tooLong) << "the battle did not end";
+    EXPECT_EQ(result, 0) << "won";
+    EXPECT_GT(partyHp, 0);
 }
 
 TEST(DemoMovie, TheSeersMovieDecodes)
