@@ -3,8 +3,9 @@
 
 #include <string>
 
-// "Music/Title.mid": a title theme whose loop point (controller 111) follows a two-bar
-// introduction.
+// "Music/Title.mid", "Meadow.mid", "Hall.mid", "Battle.mid", "Voyage.mid": songs whose
+// loop point (controller 111) follows their introduction; "Fanfare.mid", played once.
 void WriteDemoMusic(const std::string& folder);
-// "Sound/Cursor.wav", "Sound/Decision.wav", "Sound/Cancel.wav", "Sound/Buzzer.wav".
+// The interface sounds "Sound/Cursor.wav", "Decision", "Cancel", "Buzzer", and "Door",
+// "Chime", "Slash", "Hit", "Defeated", "Encounter".
 void WriteDemoSounds(const std::string& folder);

@@ -3,7 +3,10 @@
 #include <algorithm>
 #include <iterator>
 
+#include "DemoScript.h"
 #include "data/QD_DataBase.h"
+
+using namespace demo;
 
 namespace {
 
@@ -49,6 +52,12 @@ void FillSystem(TQenSystem& sys)
     sys.SystemName = "Demo";
     sys.System2Name = "Demo";
     sys.GetMusic(TQenSystem::musTitle).Name = "Title";
+    sys.GetMusic(TQenSystem::musBattle).Name = "Battle";
+    sys.GetMusic(TQenSystem::musVictory).Name = "Fanfare";
+    sys.GetMusic(TQenSystem::musInn).Name = "Fanfare";
+    sys.GetMusic(TQenSystem::musBoat).Name = "Voyage";
+    sys.GetMusic(TQenSystem::musShip).Name = "Voyage";
+    sys.GetMusic(TQenSystem::musAirship).Name = "Voyage";
     sys.BoatName = "Vehicle";
     sys.ShipName = "Vehicle";
     sys.ShipIndex = 1;
@@ -60,11 +69,23 @@ void FillSystem(TQenSystem& sys)
     sys.GetSound(TQenSystem::sndDecision).Name = "Decision";
     sys.GetSound(TQenSystem::sndCancel).Name = "Cancel";
     sys.GetSound(TQenSystem::sndBuzzer).Name = "Buzzer";
+    sys.GetSound(TQenSystem::sndBattleStart).Name = "Encounter";
+    sys.GetSound(TQenSystem::sndEscape).Name = "Cancel";
+    sys.GetSound(TQenSystem::sndEnemyAttack).Name = "Slash";
+    sys.GetSound(TQenSystem::sndEnemyDamaged).Name = "Hit";
+    sys.GetSound(TQenSystem::sndAllyDamaged).Name = "Hit";
+    sys.GetSound(TQenSystem::sndEvasion).Name = "Cursor";
+    sys.GetSound(TQenSystem::sndEnemyDefeated).Name = "Defeated";
+    sys.GetSound(TQenSystem::sndItemUse).Name = "Chime";
     sys.BattleTestBackdrop = "Plain";
-    TQenTestPlayerItem* tester = sys.TestParty->AppendItem();
-    tester->ActorID = 1;
-    tester->Level = 5;
-    tester->Equipment[0] = 3;
+    TQenTestPlayerItem* aria = sys.TestParty->AppendItem();
+    aria->ActorID = 1;
+    aria->Level = 5;
+    aria->Equipment = {itSword, itBuckler, itTunic, itCap, 0};
+    TQenTestPlayerItem* bram = sys.TestParty->AppendItem();
+    bram->ActorID = 2;
+    bram->Level = 5;
+    bram->Equipment = {0, 0, itTunic, 0, 0};
 }
 
 void FillTerms()
@@ -90,7 +111,7 @@ void FillTerms()
     sleep.RecoveryChance = 30;
     sleep.DamageCureChance = 100;
 
-    DbGround->SetCount(3);
+    DbGround->SetCount(4);
     TQenGroundItem& plain = *DbGround->GetItemByID(1);
     plain.Name = "Plain";
     plain.Backdrop = "Plain";
@@ -105,22 +126,34 @@ void FillTerms()
     water.BoatPass = true;
     water.ShipPass = true;
     water.AirshipLand = false;
+    TQenGroundItem& deep = *DbGround->GetItemByID(4);
+    deep.Name = "Deep forest";
+    deep.Backdrop = "Forest";
+    deep.EncounterRate = 0;
+    deep.AirshipLand = false;
 
     TQenChipSetItem& world = *DbChipSet->GetItemByID(1);
     world.Name = "World";
     world.Picture = "World";
-    // Water is water and cannot be walked on; the plain chips from 18 + 48 on are forest.
-    for (int32_t chip = 0; chip < 3; ++chip) {
-        world.Terrain[static_cast<size_t>(chip)] = 3;
-        world.LowerPassage[static_cast<size_t>(chip)] = 0;
-    }
-    for (int32_t chip = 18 + 48; chip < 18 + 96; ++chip)
-        world.Terrain[static_cast<size_t>(chip)] = 2;
+    // Water is water and cannot be walked on. The plain chips from 18 + 48 on are forest,
+    // its second half too deep to walk through; from 18 + 96 on stone walls, the last of
+    // them a counter, and from 18 + 120 on stone floor.
+    auto chips = [&](int32_t from, int32_t to, uint16_t terrain, uint8_t passage) {
+        for (int32_t chip = from; chip < to; ++chip) {
+            world.Terrain[static_cast<size_t>(chip)] = terrain;
+            world.LowerPassage[static_cast<size_t>(chip)] = passage;
+        }
+    };
+    chips(0, 3, 3, 0);
+    chips(18 + 48, 18 + 72, 2, 15);
+    chips(18 + 72, 18 + 96, 4, 0);
+    chips(18 + 96, 18 + 119, 1, 0);
+    chips(18 + 119, 18 + 120, 1, TQenChipSetItem::psCounter);
 }
 
 void FillItems()
 {
-    DbItem->SetCount(7);
+    DbItem->SetCount(9);
     struct TGear {
         int32_t id;
         const char* name;
@@ -159,11 +192,28 @@ void FillItems()
     ether.Price = 80;
     ether.Uses = 1;
     ether.SpAmount = 20;
+    // The tent turns on the switch of the common event that rests the party.
+    TQenItemItem& tent = *DbItem->GetItemByID(itTent);
+    tent.Name = "Tent";
+    tent.Description = "Rest the party in the open.";
+    tent.Kind = TQenItemItem::ikSwitchItem;
+    tent.Price = 50;
+    tent.Uses = 1;
+    tent.SwitchId = swTent;
+    tent.SwitchInField = true;
+    tent.SwitchInBattle = false;
+    TQenItemItem& scroll = *DbItem->GetItemByID(itReturnScroll);
+    scroll.Name = "Return Scroll";
+    scroll.Description = "Brings the party back to the meadow.";
+    scroll.Kind = TQenItemItem::ikSkillItem;
+    scroll.Price = 40;
+    scroll.Uses = 1;
+    scroll.SkillId = skReturn;
 }
 
 void FillSkills()
 {
-    DbSkill->SetCount(2);
+    DbSkill->SetCount(3);
     TQenSkillItem& heal = *DbSkill->GetItemByID(1);
     heal.Name = "Heal";
     heal.Description = "Restores an ally's HP.";
@@ -183,6 +233,12 @@ void FillSkills()
     fire.AffectsHp = true;
     fire.SetAttributeCount(2);
     fire.Attributes.Data[1] = 1;
+    TQenSkillItem& back = *DbSkill->GetItemByID(skReturn);
+    back.Name = "Return";
+    back.Description = "Back to a place once visited.";
+    back.Kind = TQenSkillItem::skTeleport;
+    back.SpCost = 5;
+    back.Scope = 2;
 }
 
 // Curves that rise by step per level from base.
@@ -230,8 +286,10 @@ void FillActors()
     aria.FaceName = "Faces";
     aria.JobId = 1;
     FillCurves(aria, {60, 5, 14, 12, 6, 9}, {18, 1, 3, 3, 1, 2});
-    for (int32_t slot = 0; slot < 5; ++slot)
-        aria.SetInitialEquipment(slot, 3 + slot);
+    // The buckler and the ring come later, to be equipped from the menu.
+    aria.SetInitialEquipment(0, itSword);
+    aria.SetInitialEquipment(2, itTunic);
+    aria.SetInitialEquipment(3, itCap);
     SetCommands(aria, {1, 3, 4});
     TQenPlayerItem& bram = *DbPlayer->GetItemByID(2);
     bram.Name = "Bram";
@@ -248,19 +306,20 @@ void FillActors()
     first->Level = 1;
     first->SkillId = 1;
     TQenPlayerLearningItem* second = bram.Learning.AppendItem();
-    second->Level = 3;
+    second->Level = 1;
     second->SkillId = 2;
 }
 
 void FillMonsters()
 {
     DbMonster->SetCount(2);
+    // Weak enough for two fresh heroes to beat with attacks alone.
     TQenMonsterItem& slime = *DbMonster->GetItemByID(1);
     slime.Name = "Slime";
     slime.PictureName = "Slime";
-    slime.MaxHp = 30;
-    slime.Attack = 12;
-    slime.Defense = 6;
+    slime.MaxHp = 24;
+    slime.Attack = 10;
+    slime.Defense = 4;
     slime.Agility = 8;
     slime.Exp = 6;
     slime.Gold = 10;
@@ -269,14 +328,15 @@ void FillMonsters()
     TQenMonsterItem& bat = *DbMonster->GetItemByID(2);
     bat.Name = "Bat";
     bat.PictureName = "Bat";
-    bat.MaxHp = 22;
-    bat.Attack = 15;
+    bat.MaxHp = 18;
+    bat.Attack = 12;
     bat.Agility = 20;
     bat.Flies = true;
     bat.Exp = 8;
     bat.Gold = 12;
 
-    TQenMonGroupItem& troop = *DbMonGroup->GetItemByID(1);
+    DbMonGroup->SetCount(2);
+    TQenMonGroupItem& troop = *DbMonGroup->GetItemByID(trSlimeAndBat);
     troop.Name = "Slime and Bat";
     TQenMonGroupMonsterItem* a = troop.Members->AppendItem();
     a->MonsterID = 1;
@@ -286,6 +346,15 @@ void FillMonsters()
     b->MonsterID = 2;
     b->X = 190;
     b->Y = 100;
+
+    TQenMonGroupItem& slimes = *DbMonGroup->GetItemByID(trTwoSlimes);
+    slimes.Name = "Two Slimes";
+    for (const auto& [x, y] : {std::pair{120, 110}, {200, 116}}) {
+        TQenMonGroupMonsterItem* slime = slimes.Members->AppendItem();
+        slime->MonsterID = 1;
+        slime->X = x;
+        slime->Y = y;
+    }
 }
 
 void FillAnimations()
@@ -308,15 +377,45 @@ void FillAnimations()
 void FillNames()
 {
     DbSwitch->SetCount(10);
-    DbSwitch->GetItemByID(1)->Name = "Met the elder";
-    DbSwitch->GetItemByID(2)->Name = "Chest opened";
+    const std::pair<int32_t, const char*> switches[] = {{swPromised, "Promised Mira"}, {swChestOpened, "Chest opened"},
+        {swClock, "Clock on"}, {swGreeted, "Greeted"}, {swTent, "Tent pitched"}, {swGuardianBeaten, "Guardian beaten"}};
+    for (const auto& [id, name] : switches)
+        DbSwitch->GetItemByID(id)->Name = name;
     DbVariable->SetCount(10);
-    DbVariable->GetItemByID(1)->Name = "Steps";
+    const std::pair<int32_t, const char*> variables[] = {{1, "Steps"}, {varMap, "Door map"}, {varX, "Door x"}, {varY, "Door y"}};
+    for (const auto& [id, name] : variables)
+        DbVariable->GetItemByID(id)->Name = name;
+
+    DbCommonEvent->SetCount(3);
     TQenCommonEventItem& rest = *DbCommonEvent->GetItemByID(1);
     rest.Name = "Rest";
-    rest.Lines.Clear();
-    rest.Lines.AddLine(10110, 0, "You feel rested.");
-    rest.Lines.AddLine(0);
+    TDemoScript(rest.Lines).Say({"You feel rested."}).End();
+
+    // The tent's switch starts this: the screen fades, the party rests, the switch goes off.
+    TQenCommonEventItem& tent = *DbCommonEvent->GetItemByID(2);
+    tent.Name = "Tent";
+    tent.Trigger = TQenCommonEventItem::AutoStart;
+    tent.NeedsSwitch = true;
+    tent.SwitchID = swTent;
+    {
+        TDemoScript s(tent.Lines);
+        s.Add(cmEraseScreen, {-1}).Add(cmRecoverAll, {0, 0}).Add(cmWait, {10}).Add(cmShowScreen, {-1});
+        s.Say({"The party rests in the tent."}).Switch(swTent, false).End();
+    }
+
+    // Keeps the first timer running: whenever it has run out, three minutes more, shown.
+    TQenCommonEventItem& clock = *DbCommonEvent->GetItemByID(3);
+    clock.Name = "Clock";
+    clock.Trigger = TQenCommonEventItem::Parallel;
+    clock.NeedsSwitch = true;
+    clock.SwitchID = swClock;
+    {
+        TDemoScript s(clock.Lines);
+        s.Add(cmBranch, {2, 0, 1}).In();
+        s.Add(cmTimer, {0, 0, 180, 0, 0, 0}).Add(cmTimer, {1, 0, 0, 1, 0, 0});
+        s.Out();
+        s.Add(cmWait, {10}).End();
+    }
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 #include "DemoPictures.h"
 
+#include <cmath>
 #include <cstdlib>
 #include <functional>
 
@@ -51,6 +52,12 @@ public:
     }
     TBitmap Bitmap;
 };
+
+// Cloth with a fold every few pixels.
+uint8_t Cloth(uint8_t colour, int32_t x, int32_t y)
+{
+    return (x + y / 3) % 7 == 0 ? cOutline : colour;
+}
 
 uint8_t GrassAt(int32_t x, int32_t y)
 {
@@ -166,15 +173,21 @@ void DrawChipSet(const std::string& folder)
         const int32_t x0 = 192 + 96 * (k / 96) + 16 * (k % 6), y0 = 16 * ((k % 96) / 6);
         c.Fill(x0, y0, 16, 16, [&](int32_t i, int32_t j) -> uint8_t {
             if (k >= 48 && k < 96) {
+                // From 72 on the trees stand close, crowns touching.
+                const bool deep = k >= 72;
                 const int32_t cx = (i + 4 * (k % 3)) % 16 - 8, cy = j - 6;
-                if (cx * cx + cy * cy < 30)
-                    return (cx + cy) % 4 == 0 ? cLeaf : cLeafDark;
+                if (cx * cx + cy * cy < (deep ? 48 : 30))
+                    return (cx + cy) % 4 == 0 ? (deep ? cLeafDark : cLeaf) : deep ? cOutline : cLeafDark;
                 if (std::abs(cx) < 2 && j > 10)
                     return cTrunk;
-                return cGrassDark;
+                return deep ? cLeafDark : cGrassDark;
             }
-            if (k >= 96)
-                return (i % 8 == 0 || j % 8 == 0) ? cStoneDark : cStone;
+            if (k == 119)  // the counter: a wooden board
+                return j < 3 ? cSand : j == 3 || j == 15 ? cDirtDark : (i + j) % 7 == 0 ? cDirtDark : cTrunk;
+            if (k >= 96 && k < 119)  // walls of staggered bricks
+                return (j % 8 == 0 || (i + (j / 8) * 4) % 8 == 0) ? cStoneDark : cStone;
+            if (k >= 120)  // floor boards
+                return j % 4 == 0 || (i + 8 * (j / 4)) % 16 == 0 ? cDirtDark : cDirt;
             if (k % 6 != 0 && (i * 5 + j * 3 + k) % 29 == 0)
                 return k % 2 ? cYellow : cWhite;
             return GrassAt(x0 + i, y0 + j);
@@ -290,6 +303,228 @@ void DrawGameOver(const std::string& folder)
     c.Save(folder + "GameOver", "GameOver");
 }
 
+
+// A disc of radius r around (cx, cy) that returns colour c, else what lies below.
+bool InDisc(int32_t x, int32_t y, int32_t cx, int32_t cy, int32_t r)
+{
+    return (x - cx) * (x - cx) + (y - cy) * (y - cy) <= r * r;
+}
+
+// The objects' sheet: a door, a magic door, a chest (closed, then open on the row of the
+// right-facing direction), a save crystal and a statue, in the cells of characters 0..4.
+void DrawObjects(const std::string& folder)
+{
+    TCanvas c(288, 256);
+    for (int32_t ch = 0; ch < 5; ++ch)
+        for (int32_t d = 0; d < 4; ++d)
+            for (int32_t p = 0; p < 3; ++p) {
+                const int32_t x0 = (ch % 4) * 72 + 24 * p, y0 = (ch / 4) * 128 + 32 * d;
+                c.Fill(x0, y0, 24, 32, [&](int32_t i, int32_t j) -> uint8_t {
+                    switch (ch) {
+                    case 0:  // a wooden door in a stone frame
+                        if (i < 2 || i > 21 || j < 2)
+                            return cStoneDark;
+                        if (i == 17 && j == 18)
+                            return cYellow;
+                        return i % 5 == 0 ? cDirtDark : cTrunk;
+                    case 1: {  // an arch of stone with a glow that pulses by pattern
+                        if (j < 12 && !InDisc(i, j, 12, 12, 11))
+                            return cNone;
+                        if (i < 3 || i > 20 || (j < 12 && !InDisc(i, j, 12, 12, 8)))
+                            return cGrey;
+                        const int32_t glow = (i + j + 3 * p) % 6;
+                        return glow == 0 ? cWhite : glow < 3 ? cPurple : cBlue;
+                    }
+                    case 2: {  // a chest; the row facing right holds it open
+                        const bool open = d == 1;
+                        if (j < 12 || i < 2 || i > 21 || j > 29)
+                            return open && j >= 8 && j < 12 && i >= 2 && i <= 21 ? cDirtDark : cNone;
+                        if (open && j < 17)
+                            return i > 4 && i < 19 ? (j < 15 ? cYellow : cOutline) : cTrunk;
+                        if (j == 18 || i == 2 || i == 21)
+                            return cDirtDark;
+                        return (i >= 10 && i <= 13 && j >= 17 && j <= 21) ? cYellow : cTrunk;
+                    }
+                    case 3: {  // a floating crystal that bobs by pattern
+                        const int32_t cy = 14 - p, dx = std::abs(i - 12), dy = std::abs(j - cy);
+                        if (j >= 27 && j <= 29 && i > 5 && i < 19)
+                            return cStoneDark;
+                        if (dx * 2 + dy > 14)
+                            return cNone;
+                        return dx < 2 || (dx + dy) % 5 == 0 ? cWhite : dx * 2 + dy > 11 ? cWaterDeep : cBlue;
+                    }
+                    default:  // a statue on a plinth
+                        if (j >= 24)
+                            return i > 2 && i < 21 ? cStoneDark : cNone;
+                        if (InDisc(i, j, 12, 7, 5))
+                            return cGrey;
+                        return j > 11 && i > 6 && i < 18 ? (i == 7 || i == 17 ? cStoneDark : cStone) : cNone;
+                    }
+                });
+            }
+    c.Save(folder + "CharSet", "Objects");
+}
+
+// The vehicles' sheet: a boat (character 0), a ship (1) and an airship (2), seen from above.
+void DrawVehicles(const std::string& folder)
+{
+    TCanvas c(288, 256);
+    for (int32_t ch = 0; ch < 3; ++ch)
+        for (int32_t d = 0; d < 4; ++d)
+            for (int32_t p = 0; p < 3; ++p) {
+                const int32_t x0 = (ch % 4) * 72 + 24 * p, y0 = (ch / 4) * 128 + 32 * d;
+                const bool across = d == 1 || d == 3;
+                c.Fill(x0, y0, 24, 32, [&](int32_t i, int32_t j) -> uint8_t {
+                    // The hull: a long oval along the direction of travel.
+                    const int32_t u = across ? i - 12 : j - 18, v = across ? j - 20 : i - 12;
+                    const bool hull = u * u * 9 + v * v * 64 <= (ch == 1 ? 12 * 12 * 9 : 10 * 10 * 9);
+                    if (ch == 2) {
+                        const int32_t bob = p == 1 ? 1 : 0;
+                        if (InDisc(i, j, 12, 11 + bob, 9))
+                            return (i + j) % 6 == 0 ? cWhite : cRed;
+                        if (j >= 21 + bob && j <= 25 + bob && i >= 8 && i <= 16)
+                            return j == 21 + bob ? cOutline : cTrunk;
+                        if (j > 19 + bob && j < 22 + bob && (i == 8 || i == 16))
+                            return cOutline;
+                        return cNone;
+                    }
+                    if (j < 16 && i >= 11 && i <= 12 && j > 2)
+                        return cDirtDark;  // the mast
+                    if (j >= 4 && j < 14 && i > 12 && i < 10 + j && i < 21)
+                        return cWhite;  // the sail
+                    if (hull)
+                        return std::abs(v) >= (ch == 1 ? 3 : 2) ? cDirtDark : cTrunk;
+                    return cNone;
+                });
+            }
+    c.Save(folder + "CharSet", "Vehicle");
+}
+
+// Faces of 48x48 in a sheet of four by four: Aria, Bram, Mira, Tomas, the seer and the keeper.
+void DrawFaces(const std::string& folder)
+{
+    TCanvas c(192, 192);
+    struct TLook {
+        uint8_t Back, Hair, Clothes;
+        bool LongHair, Beard;
+    };
+    const TLook looks[6] = {{cWaterLight, cHair, cBlue, true, false},   {cPurple, cDirtDark, cPurple, false, false},
+                            {cLeaf, cRed, cGreenCloth, true, false},    {cSand, cYellow, cRed, false, false},
+                            {cWaterDeep, cWhite, cPurple, false, true}, {cDirt, cGrey, cGreenCloth, false, true}};
+    for (int32_t f = 0; f < 6; ++f) {
+        const TLook& look = looks[f];
+        const int32_t x0 = (f % 4) * 48, y0 = (f / 4) * 48;
+        c.Fill(x0, y0, 48, 48, [&](int32_t i, int32_t j) -> uint8_t {
+            if (j >= 40 && std::abs(i - 24) < 18)
+                return Cloth(look.Clothes, i, j);
+            if (InDisc(i, j, 24, 22, 14)) {
+                if (j < 14 || (look.LongHair && (i < 13 || i > 35)))
+                    return look.Hair;
+                if (j == 21 && (std::abs(i - 19) < 2 || std::abs(i - 29) < 2))
+                    return cOutline;
+                if (look.Beard && j > 28)
+                    return look.Hair;
+                if (j == 30 && std::abs(i - 24) < 3)
+                    return cRed;
+                return cSkin;
+            }
+            if (look.LongHair && j < 40 && j > 14 && (std::abs(i - 24) < 17))
+                return look.Hair;
+            return (i + j) % 9 == 0 ? cWhite : look.Back;
+        });
+    }
+    c.Save(folder + "FaceSet", "Faces");
+}
+
+// The monsters: a slime and a bat, with transparent surroundings.
+void DrawMonsters(const std::string& folder)
+{
+    TCanvas slime(48, 40);
+    slime.Fill(0, 0, 48, 40, [](int32_t i, int32_t j) -> uint8_t {
+        const int32_t dx = i - 24, dy = j - 28;
+        if (j > 37 || dx * dx * 4 + dy * dy * 9 > 20 * 20 * 4 || (j < 20 && std::abs(dx) > j))
+            return cNone;
+        if ((j == 24 && (std::abs(dx - 6) < 2 || std::abs(dx + 6) < 2)))
+            return cOutline;
+        return (i + 2 * j) % 11 == 0 ? cGrassLight : j > 32 ? cLeafDark : cGrass;
+    });
+    slime.Save(folder + "Monster", "Slime");
+    TCanvas bat(64, 40);
+    bat.Fill(0, 0, 64, 40, [](int32_t i, int32_t j) -> uint8_t {
+        const int32_t dx = std::abs(i - 32);
+        if (InDisc(i, j, 32, 20, 7))
+            return j == 18 && (dx == 3) ? cRed : cPurple;
+        // Wings: scalloped below, rising towards the tips.
+        const int32_t top = 10 + (32 - dx) / 4, bottom = 24 + ((dx / 5) % 2) * 3 - dx / 8;
+        if (dx >= 6 && dx < 31 && j >= top && j <= bottom)
+            return j == top ? cOutline : cPurple;
+        return cNone;
+    });
+    bat.Save(folder + "Monster", "Bat");
+}
+
+// The battle backdrops: a plain under a morning sky, and a forest.
+void DrawBackdrops(const std::string& folder)
+{
+    TCanvas plain(320, 240);
+    plain.Fill(0, 0, 320, 240, [](int32_t x, int32_t y) -> uint8_t {
+        const int32_t horizon = 110 - (std::abs((x % 160) - 80) / 6);
+        if (y < horizon)
+            return y < 40 ? cBlue : y < 90 ? cWaterLight : ((x / 7 + y) % 13 == 0 ? cWhite : cWaterLight);
+        return GrassAt(x, y);
+    });
+    plain.Save(folder + "Backdrop", "Plain");
+    TCanvas forest(320, 240);
+    forest.Fill(0, 0, 320, 240, [](int32_t x, int32_t y) -> uint8_t {
+        if (y >= 150)
+            return (x * 3 + y) % 17 == 0 ? cLeaf : cGrassDark;
+        // Rows of trees, darker further back.
+        for (int32_t row = 0; row < 3; ++row) {
+            const int32_t base = 70 + row * 35, step = 40 - row * 6;
+            const int32_t cx = ((x + row * 13) % step) - step / 2, cy = y - base;
+            if (cx * cx + cy * cy < (step / 2) * (step / 2))
+                return row == 0 ? cOutline : row == 1 ? cLeafDark : cLeaf;
+            if (std::abs(cx) < 3 && cy > 0 && cy < 40)
+                return cTrunk;
+        }
+        return y < 60 ? cWaterDeep : cLeafDark;
+    });
+    forest.Save(folder + "Backdrop", "Forest");
+}
+
+// The slash animation: six cells of 96x96, a bright cut across the cell that widens and fades.
+void DrawSlash(const std::string& folder)
+{
+    TCanvas c(480, 192);
+    for (int32_t cell = 0; cell < 6; ++cell) {
+        const int32_t x0 = (cell % 5) * 96, y0 = (cell / 5) * 96;
+        c.Fill(x0, y0, 96, 96, [&](int32_t i, int32_t j) -> uint8_t {
+            const int32_t along = i + j, across = std::abs(i - j);
+            const int32_t length = 30 * (cell + 1);
+            if (along > 10 && along < 10 + length && across < 2 + cell)
+                return across < 2 ? cWhite : cYellow;
+            return cNone;
+        });
+    }
+    c.Save(folder + "Battle", "Slash");
+}
+
+// The seer's picture: a five-pointed star on a transparent ground.
+void DrawStar(const std::string& folder)
+{
+    TCanvas c(64, 64);
+    c.Fill(0, 0, 64, 64, [](int32_t i, int32_t j) -> uint8_t {
+        const double x = i - 31.5, y = j - 31.5;
+        const double r = std::sqrt(x * x + y * y), a = std::atan2(y, x) + 3.14159265 / 2;
+        const double spike = std::abs(std::fmod(a * 5 / (2 * 3.14159265) + 10.5, 1.0) - 0.5) * 2;  // 0 at a point
+        const double edge = 12 + 18 * (1 - spike);
+        if (r > edge)
+            return cNone;
+        return r > edge - 3 ? cRed : r < 6 ? cWhite : cYellow;
+    });
+    c.Save(folder + "Picture", "Star");
+}
+
 }  // namespace
 
 void WriteDemoPictures(const std::string& folder)
@@ -299,5 +534,11 @@ void WriteDemoPictures(const std::string& folder)
     DrawGameOver(folder);
     DrawCharSet(folder, "Hero", 0);
     DrawCharSet(folder, "People", 3);
-    DrawCharSet(folder, "Vehicle", 5);
+    DrawObjects(folder);
+    DrawVehicles(folder);
+    DrawFaces(folder);
+    DrawMonsters(folder);
+    DrawBackdrops(folder);
+    DrawSlash(folder);
+    DrawStar(folder);
 }

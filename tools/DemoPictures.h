@@ -1,9 +1,10 @@
-// The demo game's pictures of our own drawing: the chip set, the character sheets,
-// the title and the game-over picture.
+// The demo game's pictures of our own drawing: the chip set, the character sheets, faces,
+// monsters, battle backdrops and animation, the seer's picture, the title and the
+// game-over picture.
 #pragma once
 
 #include <string>
 
-// Writes folder + "ChipSet/World.png" and the sheets of folder + "CharSet/",
-// folder + "Title/Title.png" and folder + "GameOver/GameOver.png".
+// Writes the pictures into folder + "ChipSet/", "CharSet/", "FaceSet/", "Monster/",
+// "Backdrop/", "Battle/", "Picture/", "Title/" and "GameOver/".
 void WriteDemoPictures(const std::string& folder);

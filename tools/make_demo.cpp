@@ -9,6 +9,7 @@
 #include "data/Stream.h"
 #include "DemoDataBase.h"
 #include "DemoMap.h"
+#include "DemoMovie.h"
 #include "DemoPictures.h"
 #include "platform/SysUtils.h"
 #include "graphics/TesselPng.h"
@@ -54,6 +55,7 @@ int main(int argc, char** argv)
         WriteDemoDataBase(folder + "/");
         WriteDemoPictures(folder + "/");
         WriteDemoMaps(folder + "/");
+        WriteDemoMovie(folder);
     } catch (const std::exception& e) {
         std::fprintf(stderr, "make_demo: %s\n", e.what());
         return 1;
