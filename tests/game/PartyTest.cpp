@@ -174,8 +174,9 @@ TEST_F(PartyTest, TheActionKeyReachesAcrossUpToThreeCountersATouchOnlyTheFirstCe
         Party->Direction = Party->Facing = dirRight;
         Press(0, c.key);
         EXPECT_EQ(Requested(1), c.started) << c.counters << " counters, trigger " << int(c.trigger);
-        if (c.started)
+        if (c.started) {
             EXPECT_EQ(Map->Events->FindById(1)->ActionKey, c.key != 0);
+        }
     }
 }
 
