@@ -2,6 +2,8 @@
 // what stands on a cell.
 #include "data/QD_ChipSet.h"
 #include "game/QGD_Party.h"
+#include "game/QGD_Picture.h"
+#include "game/QGD_Screen.h"
 #include "game/QGD_ScriptHelpers.h"
 #include "game/QGD_Ship.h"
 
@@ -32,12 +34,21 @@ void TQengBaseScripter::Transfer(int32_t mapId, int32_t x, int32_t y, int32_t di
     // A parallel event leaves the transfer to the end of the field's update.
     if (dynamic_cast<TQengRegularScripter*>(this))
         return;
-    const int32_t before = PartyCharacter().MapId;
+    const int32_t before = GameParty->MapId;
     FieldLink().PerformTransfer();
-    // The frames no longer belong to events of the old map: ending them releases nothing.
-    if (PartyCharacter().MapId != before)
-        for (int32_t i = 0; i < Frames.Count(); ++i)
-            Frames.GetFrame(i)->EventId = 0;
+    if (GameParty->MapId != before)
+        LeftMap();
+}
+
+void TQengBaseScripter::LeftMap()
+{
+    for (int32_t i = 0; i < Frames.Count(); ++i)
+        Frames.GetFrame(i)->EventId = 0;
+    // As the field's transfer does: its flash, pictures and animation (whose target was a
+    // character of the old map) end.
+    GameScreen->FlashScreen(0, 0, 0, 0, 0, 0);
+    GamePicture->EraseAll();
+    GameScreen->AnimationRunning = false;
 }
 
 void TQengBaseScripter::CmdTransfer(TQengScriptData&, const TQenEventScriptLine& line)
@@ -54,10 +65,15 @@ void TQengBaseScripter::CmdTransferStored(TQengScriptData&, const TQenEventScrip
 
 void TQengBaseScripter::CmdStorePlace(TQengScriptData&, const TQenEventScriptLine& line)
 {
-    const TQengCharacter& party = PartyCharacter();
+    const TQengCharacter& party = *GameParty;
     GameSystem->SetVariable(line.GetParam(0), party.MapId);
     GameSystem->SetVariable(line.GetParam(1), party.X);
     GameSystem->SetVariable(line.GetParam(2), party.Y);
+}
+
+void TQengBaseScripter::CmdToggleVehicle(TQengScriptData&, const TQenEventScriptLine&)
+{
+    GameParty->ToggleVehicle();
 }
 
 void TQengBaseScripter::CmdVehiclePosition(TQengScriptData&, const TQenEventScriptLine& line)
@@ -65,16 +81,28 @@ void TQengBaseScripter::CmdVehiclePosition(TQengScriptData&, const TQenEventScri
     TQengShip* vehicle = VehicleByIndex(line.GetParam(0));
     if (!vehicle)
         return;
+    const bool constants = line.GetParam(1) == 0;
+    const int32_t mapId = constants ? line.GetParam(2) : Var(line.GetParam(2));
+    const int32_t x = constants ? line.GetParam(3) : Var(line.GetParam(3));
+    const int32_t y = constants ? line.GetParam(4) : Var(line.GetParam(4));
+    const int32_t direction = constants && line.ParamCount() >= 6 ? line.GetParam(5) : 0;
     // Aboard, the party carries the vehicle along.
-    TQengCharacter& c = GameParty->IsAboard(line.GetParam(0)) ? PartyCharacter() : *vehicle;
-    if (line.GetParam(1) != 0) {
-        c.SetPosition(Var(line.GetParam(2)), Var(line.GetParam(3)), Var(line.GetParam(4)));
+    const bool aboard = GameParty->IsAboard(line.GetParam(0));
+    TQengCharacter& c = aboard ? static_cast<TQengCharacter&>(*GameParty) : *vehicle;
+    const bool otherMap = aboard && mapId != GameParty->MapId;
+    // The old map's events go with its load: a parallel event, maybe one of them, leaves
+    // the move to the field as a transfer.
+    if (otherMap && dynamic_cast<TQengRegularScripter*>(this)) {
+        FieldLink().RequestTransfer(mapId, x, y, direction);
         return;
     }
-    c.SetPosition(line.GetParam(2), line.GetParam(3), line.GetParam(4));
-    if (line.ParamCount() >= 6)
-        TurnTo(c, line.GetParam(5));
-    c.UpdateFacing();
+    c.SetPosition(mapId, x, y);
+    if (otherMap)
+        LeftMap();
+    if (constants) {
+        TurnTo(c, direction);
+        c.UpdateFacing();
+    }
 }
 
 void TQengBaseScripter::CmdEventPosition(TQengScriptData& frame, const TQenEventScriptLine& line)

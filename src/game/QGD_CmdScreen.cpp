@@ -80,6 +80,19 @@ void TQengBaseScripter::CmdShake(TQengScriptData&, const TQenEventScriptLine& li
     }
 }
 
+void TQengBaseScripter::CmdPan(TQengScriptData&, const TQenEventScriptLine& line)
+{
+    switch (line.GetParam(0)) {
+    case 0: GameParty->CameraFollows = false; return;
+    case 1: GameParty->CameraFollows = true; return;
+    case 2: GameParty->ScrollScreen(line.GetParam(1), line.GetParam(2), line.GetParam(3)); break;
+    case 3: GameParty->ReturnScroll(line.GetParam(3)); break;
+    default: return;
+    }
+    if (line.GetParam(4) != 0)
+        WaitCounter = GameParty->GetScrollFramesLeft();
+}
+
 void TQengBaseScripter::CmdWeather(TQengScriptData&, const TQenEventScriptLine& line)
 {
     GameScreen->SetWeather(line.GetParam(0), line.GetParam(1));
@@ -96,7 +109,7 @@ void TQengBaseScripter::CmdMapAnimation(TQengScriptData& frame, const TQenEventS
 
 void TQengBaseScripter::CmdHeroTransparency(TQengScriptData&, const TQenEventScriptLine& line)
 {
-    PartyCharacter().SetHidden(line.GetParam(0) == 0);
+    GameParty->SetHidden(line.GetParam(0) == 0);
 }
 
 void TQengBaseScripter::CmdFlashCharacter(TQengScriptData& frame, const TQenEventScriptLine& line)
@@ -112,7 +125,7 @@ void TQengBaseScripter::CmdMoveRoute(TQengScriptData& frame, const TQenEventScri
     const int32_t subject = line.GetParam(0);
     // A route for the vehicle the party is aboard moves the party.
     const bool aboard = subject >= 10002 && subject <= 10004 && GameParty->IsAboard(subject - 10002);
-    TQengCharacter& c = aboard ? PartyCharacter() : script::Subject(subject, frame);
+    TQengCharacter& c = aboard ? *GameParty : script::Subject(subject, frame);
     std::vector<uint8_t> bytes;
     for (int32_t i = 4; i < line.ParamCount(); ++i)
         bytes.push_back(static_cast<uint8_t>(line.GetParam(i)));

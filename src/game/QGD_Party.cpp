@@ -19,6 +19,7 @@
 #include "game/QGD_Player.h"
 #include "game/QGD_Random.h"
 #include "game/QGD_Screen.h"
+#include "game/QGD_Ship.h"
 #include "game/QGD_System.h"
 #include "graphics/MultiInput.h"
 
@@ -51,9 +52,6 @@ bool Held(int button)
 {
     return GameInput && GameInput->IsPressed(button);
 }
-
-// The vehicles' own operations (following the party, the airship's altitude) are theirs.
-constexpr char VehiclesName[] = "The vehicles";
 
 bool NewlyPressed(int button)
 {
@@ -135,14 +133,14 @@ void TQengParty::SaveToStream(TMemoryStream& stream) const
     TQengCharacter::SaveToStream(stream);
 }
 
-TQengCharacter* TQengParty::CurrentVehicle() const
+TQengShip* TQengParty::CurrentVehicle() const
 {
-    return VehicleKind >= 1 && VehicleKind <= 3 ? MapVehicles[static_cast<size_t>(VehicleKind - 1)] : nullptr;
+    return VehicleByIndex(VehicleKind - 1);
 }
 
 bool TQengParty::CollidesWith(const TQengCharacter& other, bool blocking) const
 {
-    if (&other == MapVehicles[2])
+    if (&other == GameAirship)
         return false;
     return TQengCharacter::CollidesWith(other, blocking);
 }
@@ -150,14 +148,14 @@ bool TQengParty::CollidesWith(const TQengCharacter& other, bool blocking) const
 bool TQengParty::CanMove(int32_t x, int32_t y, int32_t nx, int32_t ny)
 {
     if (Aboard)
-        if (TQengCharacter* vehicle = CurrentVehicle())
+        if (TQengShip* vehicle = CurrentVehicle())
             return vehicle->CanMove(x, y, nx, ny);
     return TQengCharacter::CanMove(x, y, nx, ny);
 }
 
 void TQengParty::SetGraphic(const std::string& name, int32_t index)
 {
-    if (TQengCharacter* vehicle = CurrentVehicle())
+    if (TQengShip* vehicle = CurrentVehicle())
         vehicle->SetGraphic(name, index);
     else
         TQengCharacter::SetGraphic(name, index);
@@ -196,7 +194,7 @@ void TQengParty::SetPosition(int32_t mapId, int32_t x, int32_t y)
     TQengCharacter::SetPosition(mapId, x, y);
     EncounterCounter = 0;
     MenuRequested = false;
-    if (TQengCharacter* vehicle = CurrentVehicle())
+    if (TQengShip* vehicle = CurrentVehicle())
         vehicle->SetPosition(mapId, x, y);
     if (sameMap) {
         GameMap->SetScrollX(256 * x - CameraOffsetX);
@@ -467,13 +465,14 @@ void TQengParty::Update()
         Boarding = false;
         Aboard = true;
         Facing = dirLeft;
-        if (TQengCharacter* vehicle = CurrentVehicle())
+        if (TQengShip* vehicle = CurrentVehicle())
             Speed = vehicle->Speed;
     }
     if (Leaving && !IsMoving())
         Leaving = false;
     if (Aboard)
-        throw ENotBuilt(VehiclesName);
+        if (TQengShip* vehicle = CurrentVehicle())
+            vehicle->FollowParty(*this);
     PanCamera();
     if (NewlyPressed(ButtonCancel) && GameSystem->MainMenuAllowed && !MessageLink().IsShown() && !MapScriptRunning())
         MenuRequested = true;
@@ -615,9 +614,13 @@ bool TQengParty::ToggleVehicle()
     Offset(direction, fx, fy);
     fx = GameMap->WrapX(fx);
     fy = GameMap->WrapY(fy);
-    if (Aboard && VehicleKind == 3) {
-        // Taking off and landing run on the airship's altitude counters.
-        throw ENotBuilt(VehiclesName);
+    if (Aboard && VehicleKind == TQengShip::vkAirship) {
+        // The landing is decided when the descent has ended.
+        if (!GameAirship || GameAirship->ClimbCounter > 0 || GameAirship->DescentCounter > 0)
+            return false;
+        Facing = dirLeft;
+        GameAirship->DescentCounter = TQengShip::FullAltitude;
+        return true;
     }
     if (Aboard) {
         static constexpr int32_t entering[4] = {0, 1, 3, 2};
@@ -628,8 +631,8 @@ bool TQengParty::ToggleVehicle()
             if (e.Active && e.CurrentPage && e.Layer == 1 && e.X == fx && e.Y == fy)
                 return false;
         }
-        if (TQengCharacter* vehicle = CurrentVehicle())
-            vehicle->Direction = vehicle->Facing = dirLeft;
+        if (TQengShip* vehicle = CurrentVehicle())
+            vehicle->ResetDirection();
         Aboard = false;
         Leaving = true;
         Speed = WalkingSpeed;
@@ -640,19 +643,27 @@ bool TQengParty::ToggleVehicle()
         PlayMusicBeforeVehicle();
         return true;
     }
-    TQengCharacter* airship = MapVehicles[2];
-    if (airship && airship->MapId == MapId && airship->X == X && airship->Y == Y && !airship->IsMoving() &&
-        !IsMoving())
-        throw ENotBuilt(VehiclesName);
+    if (GameAirship && GameAirship->MapId == MapId && GameAirship->X == X && GameAirship->Y == Y &&
+        !GameAirship->IsMoving() && !IsMoving()) {
+        VehicleKind = TQengShip::vkAirship;
+        Aboard = true;
+        Facing = dirLeft;
+        GameAirship->ClimbCounter = TQengShip::FullAltitude;
+        Flying = GameAirship->Flying = true;
+        WalkingSpeed = Speed;
+        Speed = GameAirship->Speed;
+        GameSystem->MusicBeforeVehicle.Assign(GameSystem->CurrentMusic);
+        GameSystem->PlayBgm(GameSystem->GetVehicle3Bgm(), false);
+        return true;
+    }
     static constexpr int32_t leaving[4] = {3, 2, 0, 1};
     if (!GameMap->IsPassable(X, Y, leaving[direction], 0))
         return false;
+    // The ship when both stand there.
     int32_t kind = 0;
-    for (int32_t k = 2; k >= 1 && kind == 0; --k) {
-        const TQengCharacter* v = MapVehicles[static_cast<size_t>(k - 1)];
-        if (v && v->MapId == MapId && v->X == fx && v->Y == fy)
-            kind = k;
-    }
+    for (TQengShip* v : {GameShip, GameBoat})
+        if (kind == 0 && v && v->MapId == MapId && v->X == fx && v->Y == fy)
+            kind = v->Kind;
     if (kind == 0)
         return false;
     VehicleKind = kind;
@@ -662,16 +673,46 @@ bool TQengParty::ToggleVehicle()
     Boarding = true;
     WalkingSpeed = Speed;
     GameSystem->MusicBeforeVehicle.Assign(GameSystem->CurrentMusic);
-    GameSystem->PlayBgm(kind == 1 ? GameSystem->GetVehicle1Bgm() : GameSystem->GetVehicle2Bgm(), false);
+    GameSystem->PlayBgm(kind == TQengShip::vkBoat ? GameSystem->GetVehicle1Bgm() : GameSystem->GetVehicle2Bgm(), false);
     return true;
+}
+
+bool TQengParty::IsBusy() const
+{
+    if (Boarding || Leaving)
+        return true;
+    return Flying && GameAirship && (GameAirship->ClimbCounter > 0 || GameAirship->DescentCounter > 0);
 }
 
 bool TQengParty::UpdateAirshipAltitude()
 {
-    // The airship's climb and descent counters belong to the vehicles.
-    if (!Flying || !(Aboard && VehicleKind == 3))
+    if (!Flying || !GameAirship)
         return false;
-    throw ENotBuilt(VehiclesName);
+    TQengShip& airship = *GameAirship;
+    bool busy = false;
+    // Counters from a damaged save need not be multiples of the step.
+    if (airship.ClimbCounter >= 1) {
+        airship.ClimbCounter = std::max(airship.ClimbCounter - 8, 0);
+        busy = true;
+    }
+    if (airship.DescentCounter >= 1) {
+        airship.DescentCounter = std::max(airship.DescentCounter - 8, 0);
+        busy = true;
+        if (airship.DescentCounter == 0) {
+            if (CanLandAirship()) {
+                Aboard = false;
+                Facing = dirDown;
+                VehicleKind = 0;
+                Speed = WalkingSpeed;
+                Flying = airship.Flying = false;
+                airship.ResetDirection();
+                PlayMusicBeforeVehicle();
+            } else {
+                airship.ClimbCounter = TQengShip::FullAltitude;
+            }
+        }
+    }
+    return busy;
 }
 
 bool TQengParty::CanLandAirship() const
@@ -684,8 +725,8 @@ bool TQengParty::CanLandAirship() const
         if (e.Active && e.CurrentPage && e.X == X && e.Y == Y)
             return false;
     }
-    for (size_t k = 0; k < 2; ++k)
-        if (const TQengCharacter* v = MapVehicles[k]; v && v->MapId == MapId && v->X == X && v->Y == Y)
+    for (const TQengShip* v : {GameBoat, GameShip})
+        if (v && v->MapId == MapId && v->X == X && v->Y == Y)
             return false;
     return (GameMap->ChipSet->GetTileLowerPassage(GameMap->GetLowerTile(X, Y)) & 0x0F) != 0 &&
            (GameMap->ChipSet->GetTileUpperPassage(GameMap->GetUpperTile(X, Y)) & 0x0F) != 0;
@@ -695,11 +736,13 @@ void TQengParty::LeaveVehicle()
 {
     if (!Aboard)
         return;
+    if (GameAirship)
+        GameAirship->DescentCounter = 0;
     Aboard = false;
-    if (TQengCharacter* vehicle = CurrentVehicle()) {
-        vehicle->Direction = vehicle->Facing = dirLeft;
-        vehicle->Flying = false;
-    }
+    if (TQengShip* vehicle = CurrentVehicle())
+        vehicle->ResetDirection();
+    if (GameAirship)
+        GameAirship->Flying = false;
     VehicleKind = 0;
     Speed = WalkingSpeed;
     Flying = false;

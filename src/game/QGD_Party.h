@@ -8,6 +8,8 @@
 
 #include "game/QGD_Character.h"
 
+class TQengShip;
+
 class TQengParty : public TQengCharacter {
 public:
     static constexpr int32_t CameraX = 2304;
@@ -53,8 +55,9 @@ public:
     // Both offsets back to the party's cell 9, 7 of the screen (the map load).
     void ResetCamera();
 
-    // Boarding or leaving a vehicle: the interpreter waits.
-    bool IsBusy() const { return Boarding || Leaving; }
+    // Boarding or leaving a vehicle, or the airship rising or coming down: the map
+    // interpreter waits.
+    bool IsBusy() const;
     // Aboard vehicle 0 boat, 1 ship, 2 airship.
     bool IsAboard(int32_t vehicle) const { return Aboard && VehicleKind == vehicle + 1; }
     bool IsFlying() const { return Flying; }
@@ -83,7 +86,7 @@ public:
 
 private:
     // The vehicle of the current kind (null on foot or while the vehicle does not exist).
-    TQengCharacter* CurrentVehicle() const;
+    TQengShip* CurrentVehicle() const;
     // Start requests for the active events with a page on a cell, on layer 1 or not.
     bool StartEventsAt(int32_t x, int32_t y, bool layerOne, int32_t trigger, bool byKey);
     void ApplyMapTree();

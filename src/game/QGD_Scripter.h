@@ -190,6 +190,7 @@ protected:
     void CmdTransfer(TQengScriptData& frame, const TQenEventScriptLine& line);
     void CmdStorePlace(TQengScriptData& frame, const TQenEventScriptLine& line);
     void CmdTransferStored(TQengScriptData& frame, const TQenEventScriptLine& line);
+    void CmdToggleVehicle(TQengScriptData& frame, const TQenEventScriptLine& line);
     void CmdVehiclePosition(TQengScriptData& frame, const TQenEventScriptLine& line);
     void CmdEventPosition(TQengScriptData& frame, const TQenEventScriptLine& line);
     void CmdSwapEvents(TQengScriptData& frame, const TQenEventScriptLine& line);
@@ -197,12 +198,16 @@ protected:
     void CmdEventId(TQengScriptData& frame, const TQenEventScriptLine& line);
     // The party's transfer: requested only from a parallel interpreter, else done now.
     void Transfer(int32_t mapId, int32_t x, int32_t y, int32_t direction);
+    // The party now stands on another map: the frames belong to no event any more (ending
+    // them releases nothing), and the screen lets go of what it showed on the old map.
+    void LeftMap();
     // Screen effects, map animations and the characters' flashes and routes.
     void CmdEraseScreen(TQengScriptData& frame, const TQenEventScriptLine& line);
     void CmdShowScreen(TQengScriptData& frame, const TQenEventScriptLine& line);
     void CmdTint(TQengScriptData& frame, const TQenEventScriptLine& line);
     void CmdFlash(TQengScriptData& frame, const TQenEventScriptLine& line);
     void CmdShake(TQengScriptData& frame, const TQenEventScriptLine& line);
+    void CmdPan(TQengScriptData& frame, const TQenEventScriptLine& line);
     void CmdWeather(TQengScriptData& frame, const TQenEventScriptLine& line);
     void CmdMapAnimation(TQengScriptData& frame, const TQenEventScriptLine& line);
     void CmdHeroTransparency(TQengScriptData& frame, const TQenEventScriptLine& line);

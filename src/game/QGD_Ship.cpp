@@ -8,6 +8,7 @@
 #include "data/QD_MapTree.h"
 #include "data/QD_System.h"
 #include "game/QGD_Map.h"
+#include "game/QGD_Party.h"
 #include "graphics/GR_System.h"
 
 TQengShip* GameBoat = nullptr;
@@ -129,12 +130,12 @@ int32_t TQengShip::GetAltitude() const
 
 bool TQengShip::IsNearScreen() const
 {
-    return MapId == PartyCharacter().MapId && TQengCharacter::IsNearScreen();
+    return GameParty && MapId == GameParty->MapId && TQengCharacter::IsNearScreen();
 }
 
 bool TQengShip::CollidesWith(const TQengCharacter& other, bool blocking) const
 {
-    return &other != MapParty && TQengCharacter::CollidesWith(other, blocking);
+    return &other != GameParty && TQengCharacter::CollidesWith(other, blocking);
 }
 
 bool TQengShip::CanMove(int32_t, int32_t, int32_t nx, int32_t ny)

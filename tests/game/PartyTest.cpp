@@ -1,5 +1,6 @@
 // The party character: encounters, the per-frame decision (steps, touches, the action key
-// across counters, the menu request), transfers with the map tree, the save chunk.
+// across counters, the menu request), transfers with the map tree, the save chunk, and the
+// vehicles it boards, leaves and flies.
 #include "game/QGD_Party.h"
 
 #include <gtest/gtest.h>
@@ -11,6 +12,7 @@
 #include "game/QGD_CmnEvent.h"
 #include "game/QGD_ScriptCodes.h"
 #include "game/QGD_Scripter.h"
+#include "game/QGD_Ship.h"
 #include "graphics/MultiInput.h"
 
 namespace {
@@ -319,6 +321,175 @@ TEST_F(PartyTest, CommonEventsWithGapsInTheirIdsRunEveryFrame)
         EXPECT_NO_THROW(GameCommonEvent->GetItem(i)->UpdateParallel());
         EXPECT_NO_THROW((void)GameCommonEvent->GetItem(i)->IsAutoStartReady());
     }
+}
+
+// Row 1 is land up to x = 2 and water under a roof from x = 3 on; the land lets the
+// airship fly and land, the water carries boats.
+class PartyVehicleTest : public PartyTest {
+protected:
+    static constexpr int32_t Water = 0;  // water chip 0: terrain 2
+
+    void SetUp() override
+    {
+        PartyTest::SetUp();
+        TQenChipSetItem* chips = DbChipSet->FindItem(1);
+        chips->Terrain[18] = 1;
+        chips->Terrain[0] = 2;
+        TQenGroundItem* land = DbGround->GetOrAddItem(1);
+        land->AirshipPass = land->AirshipLand = true;
+        DbGround->GetOrAddItem(2)->BoatPass = true;
+        for (int32_t x = 3; x < 10; ++x) {
+            File->LowerLayer->SetTile(x, 1, Water);
+            File->UpperLayer->SetTile(x, 1, Roof);
+        }
+        for (TQengShip* vehicle : {GameBoat, GameShip, GameAirship})
+            vehicle->SetPosition(2, 0, 0);
+        Party->Speed = 4;  // a cell in 8 frames
+        TQenMusic field;
+        field.Name = "Field";
+        field.Fade = 800;
+        GameSystem->PlayBgm(field, false);
+        for (auto [slot, name] : {std::pair{0, "Boat"}, {2, "Air"}}) {
+            TQenMusic music;
+            music.Name = name;
+            slot == 0 ? GameSystem->SetVehicle1Bgm(music) : GameSystem->SetVehicle3Bgm(music);
+        }
+    }
+    // Frames in a row, the direction held, in which the party is busy and stays on its cell.
+    int32_t BusyFrames(int32_t direction, int32_t limit = 100)
+    {
+        int32_t n = 0;
+        for (const int32_t x = Party->X, y = Party->Y; n < limit && Party->IsBusy(); ++n) {
+            Press(direction);
+            if (Party->X != x || Party->Y != y)
+                break;
+        }
+        return n;
+    }
+};
+
+TEST_F(PartyVehicleTest, BoardingAndLeavingTheBoatTakeAStepEachWithTheInputIgnored)
+{
+    GameBoat->SetPosition(1, 3, 1);
+    Party->TQengCharacter::SetPosition(1, 2, 1);
+    Party->Direction = Party->Facing = dirRight;
+    Party->Hidden = true;
+    Press(0, ButtonBit(ButtonDecision));
+    EXPECT_TRUE(Party->Boarding);
+    EXPECT_EQ(Party->VehicleKind, TQengShip::vkBoat);
+    EXPECT_EQ(GameSystem->CurrentMusic.Name, "Boat");
+    EXPECT_EQ(GameSystem->MusicBeforeVehicle.Name, "Field");
+    // The step onto the boat: the frame of the key, then seven more with down held.
+    EXPECT_EQ(BusyFrames(2), 7);
+    EXPECT_TRUE(Party->Aboard);
+    EXPECT_EQ((std::array<int32_t, 3>{Party->X, Party->Y, Party->Facing}), (std::array<int32_t, 3>{3, 1, dirLeft}));
+    EXPECT_EQ(Party->Speed, GameBoat->Speed);
+    EXPECT_TRUE(Party->Through) << "boarded while hidden";
+    Party->Hidden = false;
+
+    // Aboard, the water carries the party and the boat goes along; the land stops it.
+    for (int i = 0; i < 8; ++i)
+        Press(6);
+    EXPECT_EQ((std::array<int32_t, 3>{GameBoat->X, GameBoat->Y, GameBoat->Direction}), (std::array<int32_t, 3>{4, 1, dirRight}));
+    for (int i = 0; i < 8; ++i)
+        Press(2);
+    EXPECT_EQ(Party->Y, 1) << "no boat on land";
+    for (int i = 0; i < 8; ++i)
+        Press(4);
+    Party->Direction = dirLeft;
+
+    // Off the boat onto the land in front: a step at the walking speed; the boat is parked.
+    Party->WalkingSpeed = 4;
+    Press(0, ButtonBit(ButtonDecision));
+    EXPECT_TRUE(Party->Leaving);
+    EXPECT_FALSE(Party->Aboard);
+    EXPECT_EQ(Party->VehicleKind, 0);
+    EXPECT_EQ(GameSystem->CurrentMusic.Name, "Field");
+    EXPECT_EQ(GameSystem->CurrentMusic.Fade, 0);
+    EXPECT_EQ(BusyFrames(8), 7);
+    EXPECT_FALSE(Party->Leaving);
+    EXPECT_EQ((std::array<int32_t, 3>{Party->X, GameBoat->X, GameBoat->Direction}), (std::array<int32_t, 3>{2, 3, dirLeft}));
+    Press(4);
+    EXPECT_EQ(GameBoat->X, 3) << "the parked boat stays";
+}
+
+TEST_F(PartyVehicleTest, TheAirshipRisesAndComesDownIn32FramesAndRisesAgainWhereItCannotLand)
+{
+    GameAirship->SetPosition(1, 5, 5);
+    Party->TQengCharacter::SetPosition(1, 5, 5);
+    Party->Direction = Party->Facing = dirDown;
+    Press(0, ButtonBit(ButtonDecision));
+    ASSERT_TRUE(Party->IsAboard(2));
+    EXPECT_TRUE(Party->Flying);
+    EXPECT_TRUE(GameAirship->Flying);
+    EXPECT_EQ(Party->Facing, dirLeft);
+    EXPECT_EQ(GameSystem->CurrentMusic.Name, "Air");
+    EXPECT_EQ(BusyFrames(6), 32) << "rising";
+    EXPECT_EQ(GameAirship->GetAltitude(), TQengShip::FullAltitude);
+    Press(0, ButtonBit(ButtonDecision));
+    EXPECT_EQ(BusyFrames(6), 32) << "coming down";
+    EXPECT_FALSE(Party->Flying) << "landed on the land it took off from";
+    EXPECT_EQ(Party->X, 5);
+
+    // Once more into the air, then over to the cell of the boat.
+    GameBoat->SetPosition(1, 6, 5);
+    Press(0, ButtonBit(ButtonDecision));
+    EXPECT_EQ(BusyFrames(6), 32);
+    Press(6);
+    for (int i = 0; i < 8 && Party->IsMoving(); ++i)
+        Press(0);
+    ASSERT_EQ(Party->X, 6);
+    EXPECT_EQ(GameAirship->X, 6);
+    Press(0, ButtonBit(ButtonDecision));
+    EXPECT_FALSE(Party->ToggleVehicle()) << "not while it comes down";
+    EXPECT_EQ(BusyFrames(4, 32), 32) << "coming down";
+    EXPECT_TRUE(Party->Flying) << "the boat's cell is no place to land";
+    EXPECT_EQ(GameAirship->ClimbCounter, TQengShip::FullAltitude);
+    EXPECT_EQ(BusyFrames(4), 32) << "rising again";
+    EXPECT_EQ(Party->X, 6);
+
+    // Beside the boat it lands: facing down, on foot at the walking speed, the music back.
+    Press(4);
+    for (int i = 0; i < 8 && Party->IsMoving(); ++i)
+        Press(0);
+    Party->WalkingSpeed = 3;
+    Press(0, ButtonBit(ButtonDecision));
+    EXPECT_EQ(BusyFrames(4), 32);
+    EXPECT_FALSE(Party->Aboard);
+    EXPECT_FALSE(GameAirship->Flying);
+    EXPECT_EQ(Party->Facing, dirDown);
+    EXPECT_EQ(Party->Speed, 3);
+    EXPECT_EQ(GameAirship->Direction, dirLeft);
+    EXPECT_EQ(GameSystem->CurrentMusic.Name, "Field");
+}
+
+TEST_F(PartyVehicleTest, ACarriedBoatStepsItsPatternAtThePartysPace)
+{
+    GameBoat->SetPosition(1, 3, 1);
+    Party->TQengCharacter::SetPosition(1, 3, 1);
+    Party->VehicleKind = TQengShip::vkBoat;
+    Party->Aboard = true;
+    GameBoat->Pattern = 0;
+    GameBoat->WaitCounter = 30;  // parked for a while before
+    const std::vector<uint8_t> route = Route({1});
+    GameBoat->SetMoveRoute(route.data(), route.size(), 8, true, false);
+    // The frames in which the boat changed its pattern, the direction held.
+    const auto carry = [&](int32_t direction, int32_t frames) {
+        std::vector<int32_t> changes;
+        for (int32_t frame = 1; frame <= frames; ++frame) {
+            const int32_t before = GameBoat->Pattern;
+            Press(direction);
+            if (GameBoat->Pattern != before)
+                changes.push_back(frame);
+        }
+        return changes;
+    };
+    EXPECT_EQ(carry(6, 48), (std::vector<int32_t>{12, 24, 36, 48})) << "moving: every 12 frames";
+    EXPECT_EQ(GameBoat->X, 9);
+    EXPECT_FALSE(GameBoat->CustomRouteRunning) << "a carried boat runs no route of its own";
+    const std::vector<int32_t> standing = carry(0, 40);
+    ASSERT_GE(standing.size(), 2u);
+    EXPECT_EQ(standing[1] - standing[0], 16) << "standing: every 16 frames";
 }
 
 }  // namespace

@@ -171,6 +171,16 @@ TEST_F(WorldCommandsTest, EachLineMakesItsCallAndSetsItsWait)
         {{cmShake, 0, {5, 6, 3, 1}}, 18, [&] { return screen.ShakePower == 5 && screen.ShakeFrames == 18; }},
         {{cmShake, 0, {5, 6, 3, 1, 1}}, 0, [&] { return screen.ShakeFrames == 65535 && screen.ShakeMode == 1; }},
         {{cmShake, 0, {0, 0, 0, 1, 2}}, 0, [&] { return screen.ShakeFrames == 0; }},
+        // The pan waits for the frames the camera still has to go, however few.
+        {{cmPan, 0, {2, 1, 2, 4, 1}}, 16,
+         [&] { return Party->CameraTargetX == TQengParty::CameraX - 512 && Party->PanSpeed == 32; }},
+        {{cmPan, 0, {3, 0, 0, 6, 1}}, 4,
+         [&] { return Party->CameraTargetX == TQengParty::CameraX && Party->PanSpeed == 128; },
+         [&] { Party->CameraOffsetX = TQengParty::CameraX - 512; }},
+        {{cmPan, 0, {2, 0, 1, 1, 0}}, 0,
+         [&] { return Party->CameraTargetY == TQengParty::CameraY + 256 && Party->PanSpeed == 4; }},
+        {{cmPan, 0, {0}}, 0, [&] { return !Party->CameraFollows; }},
+        {{cmPan, 0, {1}}, 0, [&] { return Party->CameraFollows; }},
         {{cmWeather, 0, {2, 1}}, 0, [&] { return screen.WeatherType == 2 && screen.WeatherStrength == 1; }},
         {{cmMapAnimation, 0, {1, 10005, 1, 0}}, 2 * TQenAnimationItem::FreshFrames,
          [&] { return screen.AnimationRunning && screen.AnimationTargetId == 7; }},
@@ -269,6 +279,61 @@ TEST_F(WorldCommandsTest, TransferFromAParallelEventWaitsForTheFieldAndAnotherMa
     EXPECT_FALSE(Scripter.IsRunning());
     EXPECT_TRUE(Event(7).Halted);
     GameLinks().Field = &Links.Field;
+}
+
+TEST_F(WorldCommandsTest, BoardingWaitsTheMapInterpreterAndTheCarriedVehicleTakesThePartyToAnotherMap)
+{
+    // The boat in front: the command boards it, and the map interpreter waits for the step.
+    GameBoat->SetPosition(1, 3, 5);
+    Party->Direction = Party->Facing = dirRight;
+    Exec({cmToggleVehicle, 0, {}});
+    EXPECT_TRUE(Party->Boarding);
+    EXPECT_EQ(Party->VehicleKind, TQengShip::vkBoat);
+    Scripter.Start(7, Script({SetVar(1, 1)}));
+    Scripter.RunMapFrame();
+    EXPECT_EQ(Var(1), 0) << "boarding";
+    Party->Boarding = false;
+    // So does the airship while it rises.
+    Party->Flying = true;
+    GameAirship->ClimbCounter = 8;
+    Scripter.RunMapFrame();
+    EXPECT_EQ(Var(1), 0) << "rising";
+    GameAirship->ClimbCounter = 0;
+    Scripter.RunMapFrame();
+    EXPECT_EQ(Var(1), 1);
+    Party->Flying = false;
+
+    // Aboard, the boat's new place on another map moves the party there: as after a
+    // transfer, the frames belong to no event and the screen lets go of the old map.
+    File->SaveToFile(GameFolder + TQenBaseMapUnit::FileNameOf(2));
+    Party->Aboard = true;
+    GameScreen->ShowAnimation(1, false, 7, false);
+    GamePicture->GetPicture(1).Show("Pic", 0, 0, false, 100, 0, 0, 0, 100, 100, 100, 100, 0, 0);
+    Exec({cmVehiclePosition, 0, {0, 0, 2, 3, 4, 2}});
+    EXPECT_TRUE(At(*Party, 2, 3, 4));
+    EXPECT_TRUE(At(*GameBoat, 2, 3, 4));
+    EXPECT_EQ(Party->Direction, dirRight);
+    EXPECT_EQ(Scripter.TopFrame()->EventId, 0) << "event 7 of the new map is another event";
+    EXPECT_FALSE(GameScreen->AnimationRunning);
+    EXPECT_TRUE(GamePicture->GetPicture(1).PictureName.empty());
+    GameScreen->Update();
+
+    // From a parallel event, one of the map's own, the field performs it as a transfer.
+    GameSystem->SetVariable(11, 1);
+    GameSystem->SetVariable(12, 6);
+    GameSystem->SetVariable(13, 6);
+    TQengRegularScripter parallel;
+    parallel.Start(7, Script({{cmVehiclePosition, 0, {0, 1, 11, 12, 13}}}));
+    EXPECT_TRUE(parallel.ExecuteNext());
+    EXPECT_EQ(Links.Field.Requested, (std::array<int32_t, 4>{1, 6, 6, 0}));
+    EXPECT_TRUE(At(*Party, 2, 3, 4));
+    // Not aboard, only the vehicle moves.
+    Party->Aboard = false;
+    Party->VehicleKind = 0;
+    parallel.Start(7, Script({{cmVehiclePosition, 0, {0, 1, 11, 12, 13}}}));
+    EXPECT_TRUE(parallel.ExecuteNext());
+    EXPECT_TRUE(At(*GameBoat, 1, 6, 6));
+    EXPECT_TRUE(At(*Party, 2, 3, 4));
 }
 
 TEST_F(WorldCommandsTest, MovieClosesTheWaveOutputAroundItAndReopensItWhateverHappens)
