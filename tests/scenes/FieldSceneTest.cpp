@@ -5,8 +5,13 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
+#include <vector>
+
 #include "../game/GameFixture.h"
 #include "data/QD_ChipSet.h"
+#include "data/QD_DataBase.h"
+#include "data/QD_Event.h"
 #include "data/QD_Map.h"
 #include "data/QD_MapLayer.h"
 #include "data/QD_MapTree.h"
@@ -279,6 +284,62 @@ TEST_F(FieldSceneTest, AKilledPartyEndsTheGameFromInsideACommand)
     ASSERT_TRUE(MapScripter->IsRunning());
     EXPECT_EQ(MapScripter->TopFrame()->NextLine, 1);
     ResetGameLinks();
+}
+
+}  // namespace
+
+namespace {
+
+// One field frame runs the parallel common events, then the map's characters, then the
+// map interpreter: a common event copies variable 3 into 1, a parallel map event adds one
+// to variable 3, and an auto-start event copies it into 2 within the same frame.
+TEST_F(FieldSceneTest, AFrameRunsCommonEventsThenCharactersThenTheMapInterpreter)
+{
+    auto line = [](TQenEventScriptList& list, std::vector<int32_t> params) {
+        TQenEventScriptLine& l = list.AddLine(cmVariables, 0, "");
+        l.SetParamCount(static_cast<int32_t>(params.size()));
+        for (size_t i = 0; i < params.size(); ++i)
+            l.SetParam(static_cast<int32_t>(i), params[i]);
+        list.AddLine(0);
+    };
+    TQenCommonEventItem& common = *DbCommonEvent->GetOrAddItem(1);
+    common.Trigger = TQenCommonEventItem::Parallel;
+    common.Lines.Clear();
+    line(common.Lines, {0, 1, 0, 0, 1, 3});  // var 1 := var 3
+    TQenMap map(2);
+    map.Width = 40;
+    map.Height = 30;
+    map.ChipSet = 1;
+    map.LowerLayer->SetSize(40, 30);
+    map.UpperLayer->SetSize(40, 30);
+    std::fill(map.LowerLayer->Tiles.begin(), map.LowerLayer->Tiles.end(), uint16_t{5000});
+    std::fill(map.UpperLayer->Tiles.begin(), map.UpperLayer->Tiles.end(), uint16_t{10000});
+    for (int32_t id : {1, 2}) {
+        TQenEventItem& e = *map.Events->GetOrAddItem(id);
+        e.X = id;
+        e.Y = 9;
+        TQenEventPageItem& page = *e.Pages->GetOrAddItem(1);
+        page.Trigger = id == 1 ? TQengEventItem::trgParallel : TQengEventItem::trgAutoStart;
+        page.Lines.Clear();
+        if (id == 1)
+            line(page.Lines, {0, 3, 0, 1, 0, 1});  // var 3 += 1
+        else
+            line(page.Lines, {0, 2, 0, 0, 1, 3});  // var 2 := var 3
+    }
+    map.SaveToFile(GameFolder + TQenBaseMapUnit::FileNameOf(2));
+    State->Reset();
+    Scene->RequestTransfer(2, 5, 5, 0);
+    Scene->PerformTransfer();
+    GameSystem->SceneCode = scField;
+    // The transfer itself updates the events once: the parallel ones have run a pass and
+    // the auto-start one asked to start.
+    ASSERT_EQ((std::array{GameSystem->GetVariable(1), GameSystem->GetVariable(3), GameSystem->GetVariable(2)}),
+        (std::array{0, 1, 0}));
+
+    Scene->Update();
+    EXPECT_EQ(GameSystem->GetVariable(1), 1) << "the common event ran before the map event";
+    EXPECT_EQ(GameSystem->GetVariable(3), 2);
+    EXPECT_EQ(GameSystem->GetVariable(2), 2) << "the map interpreter ran after the events' update";
 }
 
 }  // namespace
