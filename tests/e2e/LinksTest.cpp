@@ -176,10 +176,8 @@ TEST_F(LinksTest, AfterFormShowOnlyThePartsNotBuiltAreMissing)
                           "The debug scene"}));
 
     // Event commands: boarding and leaving a vehicle and the camera pan (the party
-    // character's), and the scene-changing and battle commands.
-    EXPECT_EQ(UnbuiltCommandCodes(),
-        (std::vector<int32_t>{1005, 1006, 10710, 10720, 10730, 10740, 10840, 11060, 11910, 11950, 12420, 12510,
-            13110, 13120, 13130, 13150, 13210, 13260, 13310, 13410}));
+    // character's), and the shop, the name entry and the main menu (their scenes').
+    EXPECT_EQ(UnbuiltCommandCodes(), (std::vector<int32_t>{10720, 10740, 10840, 11060, 11950}));
 
     // A part that is not built says so, or opens nothing where the Part has the key do
     // nothing yet.

@@ -421,7 +421,7 @@ TEST_F(ScripterTest, MessageGateGroupsByCode)
 TEST_F(ScripterTest, UnbuiltCommandsRaiseAndUnknownCodesAreSkipped)
 {
     // A command whose part is not built names itself and does not run past.
-    for (const int32_t code : {int32_t{cmToggleVehicle}, int32_t{cmFlee}, int32_t{cmBattleBranch}}) {
+    for (const int32_t code : {int32_t{cmToggleVehicle}, int32_t{cmPan}}) {
         TQengScripter s;
         s.Start(0, Script({{code, 0, {}}, SetVar(1, 1)}));
         try {
