@@ -13,6 +13,8 @@
 
 #include "platform/SysUtils.h"
 
+class TQengUnitItem;
+
 // Raised where the program reaches a part that is not built yet, instead of answering as if
 // it had run.
 class ENotBuilt : public Exception {
@@ -72,6 +74,12 @@ public:
     virtual void AddPoolLine(const std::string& text) = 0;
     virtual int32_t PoolCount() const = 0;
     virtual std::string TakePoolLine() = 0;
+    // The inn's question: its flag and price (opening the window clears both); the answer
+    // is the choice result's byte.
+    virtual void SetInn(bool on, int32_t price) = 0;
+    virtual bool InnPending() const = 0;
+    virtual int32_t InnPrice() const = 0;
+    virtual TQengBranchByte ChoiceResult() const = 0;
 };
 
 // The field scene.
@@ -90,6 +98,8 @@ public:
     // The battle start from the map, after the battle's set-up; the inn's rest.
     virtual void StartBattle() = 0;
     virtual void RestAtInn() = 0;
+    // The field scene fades out (the game over).
+    virtual void FadeOut(int32_t step) = 0;
 };
 
 // The battle scene.
@@ -120,6 +130,23 @@ public:
     virtual void SetCondition(int32_t condition) = 0;
     // The screen was black when the battle began: the battle shows it without a transition.
     virtual void SetScreenWasDark(bool value) = 0;
+    // Where the result goes: the starting frame's branch byte; none for a random encounter.
+    virtual void SetResultRef(const TQengBranchByte& byte) = 0;
+    // For the battle event commands: a flight forced on a battler (the escape chance and
+    // the enemy gauges set first), a new backdrop picture (terrain 0), the last actor
+    // action queued from the command window, the end by a command (result 3), and the
+    // battle scene's fade-out (the game over).
+    virtual bool EscapeIsAllowed() const = 0;
+    virtual void SetEscapeChance(int32_t percent) = 0;
+    virtual void SetEnemyGaugesEnabled(bool on) = 0;
+    virtual void ForceEscape(TQengUnitItem& battler) = 0;
+    virtual void ChangeBackdrop(const std::string& name) = 0;
+    struct TLastAction {
+        int32_t TargetMode, TargetIndex, ActorId;
+    };
+    virtual TLastAction LastAction() const = 0;
+    [[noreturn]] virtual void AbortBattle() = 0;
+    virtual void FadeOut(int32_t step) = 0;
 };
 
 // The save/load scene.
@@ -194,6 +221,10 @@ public:
     void AddPoolLine(const std::string&) override { throw ENotBuilt(Name); }
     int32_t PoolCount() const override { throw ENotBuilt(Name); }
     std::string TakePoolLine() override { throw ENotBuilt(Name); }
+    void SetInn(bool, int32_t) override { throw ENotBuilt(Name); }
+    bool InnPending() const override { throw ENotBuilt(Name); }
+    int32_t InnPrice() const override { throw ENotBuilt(Name); }
+    TQengBranchByte ChoiceResult() const override { throw ENotBuilt(Name); }
     static constexpr char Name[] = "The message window";
 };
 
@@ -206,6 +237,7 @@ public:
     void ShowScreen(int32_t) override { throw ENotBuilt(Name); }
     void StartBattle() override { throw ENotBuilt(Name); }
     void RestAtInn() override { throw ENotBuilt(Name); }
+    void FadeOut(int32_t) override { throw ENotBuilt(Name); }
     static constexpr char Name[] = "The field scene";
 };
 
@@ -228,6 +260,15 @@ public:
     }
     void SetCondition(int32_t) override { throw ENotBuilt(Name); }
     void SetScreenWasDark(bool) override { throw ENotBuilt(Name); }
+    void SetResultRef(const TQengBranchByte&) override { throw ENotBuilt(Name); }
+    bool EscapeIsAllowed() const override { throw ENotBuilt(Name); }
+    void SetEscapeChance(int32_t) override { throw ENotBuilt(Name); }
+    void SetEnemyGaugesEnabled(bool) override { throw ENotBuilt(Name); }
+    void ForceEscape(TQengUnitItem&) override { throw ENotBuilt(Name); }
+    void ChangeBackdrop(const std::string&) override { throw ENotBuilt(Name); }
+    TLastAction LastAction() const override { throw ENotBuilt(Name); }
+    [[noreturn]] void AbortBattle() override { throw ENotBuilt(Name); }
+    void FadeOut(int32_t) override { throw ENotBuilt(Name); }
     static constexpr char Name[] = "The battle scene";
 };
 

@@ -7,6 +7,7 @@
 #include "game/QGD_CmnEvent.h"
 #include "game/QGD_Links.h"
 #include "game/QGD_Party.h"
+#include "game/QGD_PartyInfo.h"
 #include "game/QGD_Monster.h"
 #include "game/QGD_ScriptHelpers.h"
 #include "graphics/MultiInput.h"
@@ -236,6 +237,8 @@ void TQengBaseScripter::Start(int32_t eventId, const TQenEventScriptList& comman
 
 void TQengBaseScripter::PushCommonEvent(int32_t id)
 {
+    if (Frames.Count() > MaxFrames)
+        throw Exception(script::StackOverflow);
     PushFrame(script::CommonEventScript(id), 0);
 }
 
@@ -311,6 +314,20 @@ bool TQengBaseScripter::ExecuteNext()
         if (BattleLink().LastResult() == 1) {
             EndScript();
             return false;
+        }
+    }
+    // The inn's question: once its window is gone, a stay pays and rests. The answer goes
+    // nowhere when the frame that asked has ended meanwhile.
+    if (TQengMessageLink& message = MessageLink(); message.InnPending()) {
+        if (message.IsShown())
+            return false;
+        const int32_t price = message.InnPrice();
+        const uint8_t* answer = message.ChoiceResult().Get();
+        const bool stay = answer && *answer == 0;
+        message.SetInn(false, price);
+        if (stay) {
+            GamePartyInfo->LoseGold(price);
+            FieldLink().RestAtInn();
         }
     }
     if (MovementWait) {

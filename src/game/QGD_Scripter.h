@@ -235,6 +235,23 @@ protected:
     // Shop and name entry (QGD_CmdShop.cpp).
     void CmdShop(TQengScriptData& frame, const TQenEventScriptLine& line);
     void CmdNameEntry(TQengScriptData& frame, const TQenEventScriptLine& line);
+    // The battle command and the commands of battle event pages.
+    void CmdBattle(TQengScriptData& frame, const TQenEventScriptLine& line);
+    void CmdCallCommon(TQengScriptData& frame, const TQenEventScriptLine& line);
+    void CmdFlee(TQengScriptData& frame, const TQenEventScriptLine& line);
+    void CmdEnemyHp(TQengScriptData& frame, const TQenEventScriptLine& line);
+    void CmdEnemySp(TQengScriptData& frame, const TQenEventScriptLine& line);
+    void CmdEnemyCondition(TQengScriptData& frame, const TQenEventScriptLine& line);
+    void CmdRevealEnemy(TQengScriptData& frame, const TQenEventScriptLine& line);
+    void CmdBattleBackground(TQengScriptData& frame, const TQenEventScriptLine& line);
+    void CmdBattleAnimation(TQengScriptData& frame, const TQenEventScriptLine& line);
+    void CmdBattleBranch(TQengScriptData& frame, const TQenEventScriptLine& line);
+    void CmdEndBattle(TQengScriptData& frame, const TQenEventScriptLine& line);
+    // The inn, the save menu, the game over and the return to the title.
+    void CmdInn(TQengScriptData& frame, const TQenEventScriptLine& line);
+    void CmdSaveMenu(TQengScriptData& frame, const TQenEventScriptLine& line);
+    void CmdGameOver(TQengScriptData& frame, const TQenEventScriptLine& line);
+    void CmdReturnToTitle(TQengScriptData& frame, const TQenEventScriptLine& line);
 
 private:
     // The key variable's low byte, as its chunk stores it.

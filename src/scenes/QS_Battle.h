@@ -112,9 +112,24 @@ public:
         DefeatContinues = defeat != 0;
         Strike = firstStrike;
         StartedByEvent = byEvent;
+        ResultRef = {};
     }
     void SetCondition(int32_t condition) override { BattleCondition = condition; }
     void SetScreenWasDark(bool value) override { ScreenWasDark = value; }
+    void SetResultRef(const TQengBranchByte& byte) override { ResultRef = byte; }
+    bool EscapeIsAllowed() const override { return EscapeAllowed; }
+    void SetEscapeChance(int32_t percent) override { EscapeChance = percent; }
+    void SetEnemyGaugesEnabled(bool on) override { GaugesEnabled = on; }
+    void ForceEscape(TQengUnitItem& battler) override { ExecuteEscape(battler); }
+    void ChangeBackdrop(const std::string& name) override
+    {
+        BackdropName = name;
+        Terrain = 0;
+        LoadBackdrop();
+    }
+    TLastAction LastAction() const override { return {LastTargetMode, LastTargetIndex, LastActorId}; }
+    [[noreturn]] void AbortBattle() override { Abort(); }
+    void FadeOut(int32_t step) override { TQenScene::FadeOut(step); }
 
     // Flow (QS_Battle.cpp).
     void UpdateFrame();
@@ -193,7 +208,8 @@ public:
     bool EscapeAllowed = true;
     bool DefeatContinues = false;
     bool Strike = false;
-    uint8_t* ResultRef = nullptr;
+    // The starting frame's branch byte; gone with the frame.
+    TQengBranchByte ResultRef;
     int32_t BattleFormation = 0;
     int32_t BattleCondition = 0;
     int32_t Terrain = 0;

@@ -177,8 +177,7 @@ void TQenBattleScene::FinishEscape()
 void TQenBattleScene::EndBattle(int32_t result)
 {
     Result = result;
-    if (ResultRef)
-        *ResultRef = static_cast<uint8_t>(result);
+    ResultRef.Write(static_cast<uint8_t>(result));
     for (int32_t i = 0; i < GamePlayer->Count(); ++i)
         GamePlayer->GetItem(i)->ClearBattleState();
     EraseScreen(GameSystem->GetBattleEndEraseTransition());

@@ -33,6 +33,7 @@ public:
     // The event commands' erase and show go through the scene's own transitions.
     void EraseScreen(int32_t type) override { TQenScene::EraseScreen(type); }
     void ShowScreen(int32_t type) override { TQenScene::ShowScreen(type); }
+    void FadeOut(int32_t step) override { TQenScene::FadeOut(step); }
 
     // Draw order: layer, screen y, the party after others at the same y, screen x.
     static bool CompareDrawOrder(const TQengCharacter* a, const TQengCharacter* b);

@@ -103,6 +103,14 @@ public:
     void AddPoolLine(const std::string& text) override { Pool.Add(text); }
     int32_t PoolCount() const override { return Pool.Count(); }
     std::string TakePoolLine() override { return Pool.PopFirst(); }
+    void SetInn(bool on, int32_t price) override
+    {
+        Window.InnFlag = on;
+        Window.InnPrice = price;
+    }
+    bool InnPending() const override { return Window.InnFlag; }
+    int32_t InnPrice() const override { return Window.InnPrice; }
+    TQengBranchByte ChoiceResult() const override { return Window.Result; }
 
 private:
     TQenMessageWindow& Window;

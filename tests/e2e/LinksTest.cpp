@@ -187,10 +187,8 @@ TEST_F(LinksTest, AfterFormShowOnlyThePartsNotBuiltAreMissing)
             scenes.emplace_back(missing->Name);
     EXPECT_EQ(scenes, std::vector<std::string>{});
 
-    // Event commands: the scene-changing and battle commands.
-    EXPECT_EQ(UnbuiltCommandCodes(),
-        (std::vector<int32_t>{1005, 1006, 10710, 10730, 11910, 12420, 12510, 13110, 13120, 13130, 13150, 13210,
-            13260, 13310, 13410}));
+    // Every event command has its handler.
+    EXPECT_EQ(UnbuiltCommandCodes(), std::vector<int32_t>{});
 
     // A null link says "not built" instead of answering.
     EXPECT_THROW(TQengNullFieldLink().CheckGameOver(), ENotBuilt);

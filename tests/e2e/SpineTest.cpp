@@ -3,6 +3,8 @@
 
 #include "../support/NullPlatform.h"
 #include "../support/GameFiles.h"
+#include "game/QGD_ScriptCodes.h"
+#include "game/QGD_Scripter.h"
 #include "game/QGD_System.h"
 #include "platform/Keys.h"
 #include "scenes/FormQenGameMain.h"
@@ -220,3 +222,27 @@ TEST_F(SpineTest, AnErrorInTheGameShowsItsBoxAndEndsTheProgram)
 }
 
 }  // namespace
+
+TEST_F(SpineTest, TheReturnToTitleCommandResetsTheGame)
+{
+    int32_t afterReset = -1;
+    Title.OnUpdate = [&] {
+        if (Title.Updates == 3)
+            GameSystem->SceneCode = scField;
+        if (Title.Updates == 4)
+            afterReset = GameSystem->GetVariable(1);
+    };
+    Field.OnUpdate = [&] {
+        GameSystem->SetVariable(1, 5);
+        TQenEventScriptList script;
+        script.AddLine(cmTitle);
+        script.AddLine(cmEnd);
+        MapScripter->Start(0, script);
+        MapScripter->RunMapFrame();
+    };
+    Run({}, [&](int) { return Title.Updates < 10; });
+    EXPECT_EQ(Field.Updates, 1);
+    EXPECT_EQ(Title.Resets, 2);
+    EXPECT_EQ(afterReset, 0) << "a fresh game";
+    EXPECT_TRUE(Boxes().Boxes.empty());
+}

@@ -418,21 +418,8 @@ TEST_F(ScripterTest, MessageGateGroupsByCode)
     EXPECT_EQ(FindCommandRow(99999), nullptr);
 }
 
-TEST_F(ScripterTest, UnbuiltCommandsRaiseAndUnknownCodesAreSkipped)
+TEST_F(ScripterTest, UnknownCodesAreSkipped)
 {
-    // A command whose part is not built names itself and does not run past.
-    for (const int32_t code : {int32_t{cmCallCommon}, int32_t{cmFlee}, int32_t{cmBattleBranch}}) {
-        TQengScripter s;
-        s.Start(0, Script({{code, 0, {}}, SetVar(1, 1)}));
-        try {
-            s.ExecuteNext();
-            ADD_FAILURE() << code << " ran";
-        } catch (const ENotBuilt& e) {
-            EXPECT_EQ(e.what(), "Event command " + std::to_string(code) + ": not built yet");
-        }
-        EXPECT_EQ(s.TopFrame()->NextLine, 0);
-        EXPECT_EQ(Var(1), 0);
-    }
     // A code no command has, and a continuation line on its own, are stepped over.
     Run(Script({{Filler, 0, {}}, {cmMessageMore, 0, {}, "more"}, {cmCommentMore, 0, {}}, {4242, 0, {7}}, SetVar(1, 2)}));
     EXPECT_EQ(Var(1), 2);

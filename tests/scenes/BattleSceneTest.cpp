@@ -146,8 +146,9 @@ TEST_F(BattleSceneTest, VictoryGivesExperienceGoldAndTheDropAndCounts)
     const int32_t need = Actor().GetExpForNextLevel() - Actor().GetExp();
     monster.Exp = need;
     const int32_t level = Actor().GetLevel();
-    uint8_t result = 9;
-    Scene->ResultRef = &result;
+    const auto bytes = std::make_shared<std::vector<uint8_t>>(1, 9);
+    const uint8_t& result = (*bytes)[0];
+    Scene->ResultRef = TQengBranchByte(bytes, *bytes, 0);
     // Random(100) answers 0 for the drop: a 0 % chance still drops then.
     GameRandom().Script = [](int32_t) { return 0; };
     Frame();
@@ -167,8 +168,9 @@ TEST_F(BattleSceneTest, DefeatEndsTheGameOrContinuesAsTheEventAllows)
 {
     for (const bool continues : {false, true}) {
         Start();
-        uint8_t result = 9;
-        Scene->ResultRef = &result;
+        const auto bytes = std::make_shared<std::vector<uint8_t>>(1, 9);
+        const uint8_t& result = (*bytes)[0];
+        Scene->ResultRef = TQengBranchByte(bytes, *bytes, 0);
         Scene->StartedByEvent = true;
         Scene->DefeatContinues = continues;
         Frame();

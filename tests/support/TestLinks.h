@@ -31,6 +31,7 @@ public:
         Choices.clear();
         CancelValue = NumberDigits = NumberVariable = 0;
         Result = {};
+        InnFlag = false;
         ++Opens;
     }
     void AddLine(const std::string& text) override
@@ -64,6 +65,14 @@ public:
         Pool.pop_front();
         return line;
     }
+    void SetInn(bool on, int32_t price) override
+    {
+        InnFlag = on;
+        Price = price;
+    }
+    bool InnPending() const override { return InnFlag; }
+    int32_t InnPrice() const override { return Price; }
+    TQengBranchByte ChoiceResult() const override { return Result; }
 
     bool Shown = false, Closing = false, Continuation = false, CloseRequested = false, Strip = false;
     int32_t Opens = 0, Closes = 0;
@@ -71,6 +80,8 @@ public:
     int32_t CancelValue = 0, NumberDigits = 0, NumberVariable = 0;
     TQengBranchByte Result;
     std::deque<std::string> Pool;
+    bool InnFlag = false;
+    int32_t Price = 0;
 };
 
 class TTestBattleLink : public TQengNullBattleLink {
@@ -85,9 +96,13 @@ public:
     void PartyChanged(bool added) override { Changes.push_back(added); }
     void DisableBattleEvents() override { EventsEnabled = false; }
     void SetupBattle(int32_t troopId, int32_t formation, int32_t condition, const std::string& backdrop,
-        int32_t terrainId, int32_t, int32_t, bool firstStrike, bool) override
+        int32_t terrainId, int32_t escape, int32_t defeat, bool firstStrike, bool byEvent) override
     {
         Troop = troopId;
+        Escape = escape;
+        Defeat = defeat;
+        ByEvent = byEvent;
+        ResultRef = {};
         BattleFormation = formation;
         BattleCondition = condition;
         Backdrop = backdrop;
@@ -97,7 +112,30 @@ public:
     }
     void SetCondition(int32_t condition) override { BattleCondition = condition; }
     void SetScreenWasDark(bool value) override { ScreenWasDark = value; }
+    void SetResultRef(const TQengBranchByte& byte) override { ResultRef = byte; }
+    bool EscapeIsAllowed() const override { return EscapeAllowed; }
+    void SetEscapeChance(int32_t percent) override { EscapeChance = percent; }
+    void SetEnemyGaugesEnabled(bool on) override { GaugesEnabled = on; }
+    // The flight itself is the battle scene's: here it is only recorded.
+    void ForceEscape(TQengUnitItem& battler) override { Fled.push_back(&battler); }
+    void ChangeBackdrop(const std::string& name) override
+    {
+        Backdrop = name;
+        Terrain = 0;
+        ++BackdropLoads;
+    }
+    TLastAction LastAction() const override { return Last; }
+    [[noreturn]] void AbortBattle() override { throw TAborted{}; }
+    void FadeOut(int32_t step) override { FadeSteps.push_back(step); }
+    // What the end of a battle by a command raises here.
+    struct TAborted {};
 
+    int32_t Escape = 0, Defeat = 0, EscapeChance = 0, BackdropLoads = 0;
+    bool ByEvent = false, EscapeAllowed = true;
+    TQengBranchByte ResultRef;
+    std::vector<TQengUnitItem*> Fled;
+    TLastAction Last{0, -1, 0};
+    std::vector<int32_t> FadeSteps;
     int32_t BattleCondition = 0, BattleFormation = 0, Terrain = 0, Result = 0, Troop = 0, Setups = 0;
     bool Strike = false, GaugesEnabled = true, EventsEnabled = true, ScreenWasDark = false;
     std::string Backdrop;
@@ -117,11 +155,12 @@ public:
     void ShowScreen(int32_t type) override { Shown.push_back(type); }
     void StartBattle() override { ++BattleStarts; }
     void RestAtInn() override { ++InnRests; }
+    void FadeOut(int32_t step) override { FadeSteps.push_back(step); }
 
     int32_t GameOverChecks = 0, BattleStarts = 0, InnRests = 0;
     std::array<int32_t, 4> Requested{};
     std::vector<std::array<int32_t, 4>> Performed;
-    std::vector<int32_t> Erased, Shown;
+    std::vector<int32_t> Erased, Shown, FadeSteps;
 };
 
 class TTestShopLink : public TQengNullShopLink {
