@@ -204,8 +204,9 @@ TEST_F(BattleSceneTest, BothEscapesEndAsAnEscape)
     EXPECT_EQ(Scene->EscapeChance, 10);
 }
 
-// Still hangs: the key never reaches the waiting page in this fixture.
-TEST_F(BattleSceneTest, DISABLED_AStartPageThatWaitsForAKeyGoesOnAfterIt)
+// The wait takes a key newly pressed while it waits: a key held from before it began is
+// not a press, so the player taps Return.
+TEST_F(BattleSceneTest, AStartPageThatWaitsForAKeyGoesOnAfterIt)
 {
     TQenBattleEventPageItem& page = *DbMonGroup->GetItemByID(1)->Pages->GetOrAddItem(1);
     page.Trigger->Flags = TQenBattleEventTrigger::trgPartyTurn;
@@ -223,7 +224,7 @@ TEST_F(BattleSceneTest, DISABLED_AStartPageThatWaitsForAKeyGoesOnAfterIt)
     page.Lines.AddLine(0);
     Start();
     int polls = 0;
-    Host().OnPoll = [&] { Host().SetKey(vk::Return, ++polls > 40); };
+    Host().OnPoll = [&] { Host().SetKey(vk::Return, (++polls / 20) % 2 == 1); };
     Frame();
     Host().OnPoll = nullptr;
     EXPECT_EQ(GameSystem->GetVariable(6), 42) << "the page went on after the key";
