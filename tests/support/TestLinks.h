@@ -97,7 +97,18 @@ public:
     }
     void SetCondition(int32_t condition) override { BattleCondition = condition; }
     void SetScreenWasDark(bool value) override { ScreenWasDark = value; }
+    // The actor motion's calls, recorded by name.
+    bool InVictory() const override { return Victory; }
+    bool EscapeIsAllowed() const override { return EscapeAllowed; }
+    bool RetargetIfDead(TQengUnitItem&) override { return true; }
+    void ActorAttackTarget(TQengPlayerItem&, TQengUnitItem&) override { Calls.push_back("attack"); }
+    void PlaySkillAnimation(TQengUnitItem&) override { Calls.push_back("skill animation"); }
+    bool PlayReflectedAnimation(TQengUnitItem&) override { return false; }
+    void ApplySkillToTargets(TQengUnitItem&) override { Calls.push_back("skill"); }
+    void RunBattleEvents(TQengUnitItem*, int32_t timing) override { Calls.push_back("events " + std::to_string(timing)); }
 
+    bool Victory = false, EscapeAllowed = true;
+    std::vector<std::string> Calls;
     int32_t BattleCondition = 0, BattleFormation = 0, Terrain = 0, Result = 0, Troop = 0, Setups = 0;
     bool Strike = false, GaugesEnabled = true, EventsEnabled = true, ScreenWasDark = false;
     std::string Backdrop;
