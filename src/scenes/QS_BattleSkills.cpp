@@ -111,6 +111,9 @@ void TQenBattleScene::ExecuteSkillAction(TQengUnitItem& b, bool withName)
         actor.RepeatCount = 1;
         actor.Ranged = false;
         actor.SkillCostsNoSp = b.Action->Kind == TQengUnitActItem::akItem;
+        // An item's name line may outlast the item pose, which ends the turn: the skill it
+        // invokes is still this actor's action.
+        actor.TurnState = 2;
         if (const TQenCBADataItem* data = skill.BattleData.FindItem(actor.ID)) {
             actor.MoveType = data->Movement;
             actor.Afterimage = data->Afterimage;
