@@ -14,6 +14,7 @@
 #include "platform/SysUtils.h"
 
 class TQengUnitItem;
+class TQengPlayerItem;
 
 // Raised where the program reaches a part that is not built yet, instead of answering as if
 // it had run.
@@ -147,6 +148,18 @@ public:
     virtual TLastAction LastAction() const = 0;
     [[noreturn]] virtual void AbortBattle() = 0;
     virtual void FadeOut(int32_t step) = 0;
+
+    // What an actor's battle motion asks of the scene: the victory pose, the escape nudge,
+    // a dead single target replaced (false when none is alive), an actor's strike on one
+    // target, a skill's three moments (its animation, a reflection, true when one started,
+    // and its effects), and the troop's battle events of a timing.
+    virtual bool InVictory() const = 0;
+    virtual bool RetargetIfDead(TQengUnitItem& battler) = 0;
+    virtual void ActorAttackTarget(TQengPlayerItem& actor, TQengUnitItem& target) = 0;
+    virtual void PlaySkillAnimation(TQengUnitItem& user) = 0;
+    virtual bool PlayReflectedAnimation(TQengUnitItem& user) = 0;
+    virtual void ApplySkillToTargets(TQengUnitItem& user) = 0;
+    virtual void RunBattleEvents(TQengUnitItem* battler, int32_t timing) = 0;
 };
 
 // The save/load scene.
@@ -269,6 +282,13 @@ public:
     TLastAction LastAction() const override { throw ENotBuilt(Name); }
     [[noreturn]] void AbortBattle() override { throw ENotBuilt(Name); }
     void FadeOut(int32_t) override { throw ENotBuilt(Name); }
+    bool InVictory() const override { throw ENotBuilt(Name); }
+    bool RetargetIfDead(TQengUnitItem&) override { throw ENotBuilt(Name); }
+    void ActorAttackTarget(TQengPlayerItem&, TQengUnitItem&) override { throw ENotBuilt(Name); }
+    void PlaySkillAnimation(TQengUnitItem&) override { throw ENotBuilt(Name); }
+    bool PlayReflectedAnimation(TQengUnitItem&) override { throw ENotBuilt(Name); }
+    void ApplySkillToTargets(TQengUnitItem&) override { throw ENotBuilt(Name); }
+    void RunBattleEvents(TQengUnitItem*, int32_t) override { throw ENotBuilt(Name); }
     static constexpr char Name[] = "The battle scene";
 };
 

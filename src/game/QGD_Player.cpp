@@ -10,6 +10,8 @@
 #include "game/QGD_System.h"
 #include "game/QGD_Random.h"
 #include "game/QGD_Screen.h"
+#include "graphics/GR_Animation.h"
+#include "graphics/TesselSheet.h"
 #include "game/QGD_Words.h"
 
 TQengPlayer* GamePlayer = nullptr;
@@ -115,6 +117,10 @@ void TQengPlayerItem::Clear()
     BattleCommands.fill(-1);
     ClassChanging = false;
     WeaponSlot = 0;
+    FlightFrames = 20;
+    RepeatFactor = 1;
+    PoseAnimationId = PoseAnimationTicks = 0;
+    PoseAnimationState = 18;
     if (!DbPlayer)
         return;
     TQenPlayerItem* actor = DbPlayer->FindItem(ID);

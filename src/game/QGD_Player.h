@@ -14,13 +14,17 @@
 #include "game/QGD_UnitItem.h"
 
 class TQenAnimationGraphic;
+class TQenAnimationItem;
 class TQenBattlerTemplate;
+class TTesselBoard;
+class TTesselSheet;
 class TQenItemItem;
 class TQenSkillItem;
 
 class TQengPlayerItem : public TQengUnitItem {
 public:
     explicit TQengPlayerItem(int32_t id);
+    ~TQengPlayerItem() override;
 
     void DescribeField(int32_t id, TCatalogVarData& field, bool reading) override;
     void Clear() override;
@@ -139,8 +143,8 @@ public:
 
     // Battle start and the battle's own views of the actor.
     void InitForBattle();
-    // The battle graphics (poses and weapons); raises the not-built error until the motion
-    // and drawing of actors in battle exist.
+    // The battle graphics: the pose sheets of the battle graphic set and the weapon and
+    // projectile sheets of the hands, each with its mirrored copy.
     void LoadBattleGraphics();
     static int32_t GetFormationFacing(int32_t condition, int32_t k) { return condition == 3 ? k % 2 : 0; }
     int32_t GetFacingAgainstEnemies(int32_t condition, int32_t k) const;
@@ -193,6 +197,59 @@ public:
     bool Ranged = false, Returning = false;
     int32_t RangedTarget = 0;
     int32_t FlightFrames = 20;
+
+    // Battle motion and drawing (QGD_PlayerMotion.cpp).
+    static constexpr int32_t PoseCount = 32;
+    // Top condition death: dead; another condition: afflicted; else back to the strike or
+    // the walk back it was in, or to rest.
+    void PickIdlePose() override;
+    // The pose index of the battle graphic set that the action state shows; -1 for none.
+    int32_t GetPoseIndex() const;
+    // Every battle frame while present.
+    void UpdateFrame();
+    void UpdateActionInPlace();
+    void UpdateActionStepForward();
+    void UpdateActionMoveToTarget();
+    // The walk (or jump) to the strike position and back; true on arrival.
+    bool StepForward();
+    bool StepBack();
+    // The strike loop of states 1, 2 and 5; true when the sequence is over.
+    bool UpdateStrikes();
+    // The total of strikes of the sequence, before a ranged weapon's count of targets.
+    int32_t GetStrikeTotal() const;
+    bool UpdateStrikeFrame();
+    void MoveProjectile(int32_t i, int32_t tx, int32_t ty);
+    void NudgeForward();
+    void PlayActionAnimation(int32_t animationId);
+    void PerformSkillOrAttackOnTargets();
+    void PerformOnTargets();
+    bool IsUsingAnimation() const;
+    bool IsAnimationDone();
+    void SetPoseAnimation(int32_t animationId, int32_t mirror);
+    void Draw(TTesselBoard& board, int32_t shakeX, int32_t shakeY);
+    void DrawPose(TTesselBoard& board, int32_t pose, int32_t frame, int32_t x, int32_t y);
+    void DrawWeapon(TTesselBoard& board, int32_t x, int32_t frame, int32_t y);
+    void DrawProjectile(TTesselBoard& board, int32_t x, int32_t frame, int32_t y);
+    void DrawAnimationOnSelf(TTesselBoard& board, TQenAnimationGraphic& graphic, int32_t frame);
+    // The frame period of the battle graphic set, at least 1.
+    int32_t GetFramePeriod() const;
+
+    // 64 pose sheets (the 32 poses, then their mirrors) and 8 weapon sheets (weapon, its
+    // mirror, projectile, its mirror, for each hand), made by the first load.
+    std::vector<std::unique_ptr<TTesselSheet>> PoseSheets;
+    std::vector<std::unique_ptr<TTesselSheet>> WeaponSheets;
+    int32_t PoseFrame = 0;
+    int32_t StrikeCount = 0, HitCount = 0;
+    // One projectile per enemy, sized by the troop.
+    std::vector<int32_t> ProjectileX, ProjectileY;
+    std::array<int32_t, 3> TrailX{}, TrailY{};
+    int32_t MoveType = 0, Afterimage = 0;
+    int32_t FlightSpeed = 0;
+    std::unique_ptr<TQenAnimationGraphic> PoseAnimation;
+    int32_t PoseAnimationId = 0, PoseAnimationTicks = 0;
+    uint8_t PoseAnimationState = 18;
+    // The skill in motion was invoked by an item: its hits cost no SP.
+    bool SkillCostsNoSp = false;
 
 protected:
     bool KeepsConditionFromEquipment(int32_t conditionId) const override;

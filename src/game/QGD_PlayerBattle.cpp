@@ -24,6 +24,8 @@ void TQengPlayerItem::InitForBattle()
     TurnState = 0;
     Pose = 0;
     Ticks = 0;
+    PoseAnimationState = 18;
+    PoseAnimationId = PoseAnimationTicks = 0;
     PopupTimer = 0;
     NextPose = 0;
     RepeatCommand = 0;
@@ -33,12 +35,8 @@ void TQengPlayerItem::InitForBattle()
     AutoBattleNow = AutoBattle;
     RequestedRow = Row;
     StartFlash(0, 0, 0, 0, 0);
+    LoadBattleGraphics();
     BattleReady = true;
-}
-
-void TQengPlayerItem::LoadBattleGraphics()
-{
-    throw ENotBuilt("The actors' battle motion and drawing");
 }
 
 int32_t TQengPlayerItem::GetFacingAgainstEnemies(int32_t condition, int32_t k) const
@@ -203,13 +201,11 @@ void TQengPlayer::StopPartyAnimation()
 
 void TQengPlayer::UpdateBattle()
 {
+    // A member's frame may run battle events that change the party.
+    for (int32_t k = 0; k < GamePartyInfo->MemberCount; ++k)
+        if (TQengPlayerItem* actor = GamePartyInfo->GetMember(k))
+            actor->UpdateFrame();
     const int32_t n = GamePartyInfo->MemberCount;
-    for (int32_t k = 0; k < n; ++k) {
-        TQengPlayerItem& actor = *GamePartyInfo->GetMember(k);
-        actor.UpdateEffects();
-        if (actor.PopupTimer > 0)
-            actor.PopupTimer -= 4;
-    }
     if (!Playing)
         return;
     ++AnimationTicks;

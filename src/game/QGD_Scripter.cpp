@@ -261,7 +261,7 @@ int32_t TQengBaseScripter::PollKey(bool triggered) const
     if (!GameInput)
         return 0;
     const TMultiInput& in = *GameInput;
-    const TButtonSet keys = triggered ? in.NewlyPressed : in.Pressed;
+    const TButtonSet keys = triggered ? in.Triggered : in.Pressed;
     auto on = [keys](int button) { return (keys & ButtonBit(button)) != 0; };
     int32_t result = 0;
     if (DirectionMask) {
@@ -353,7 +353,7 @@ bool TQengBaseScripter::ExecuteNext()
         if (MessageShown())
             return false;
         const int32_t key = PollKey(true);
-        if (!(GameInput && GameInput->NewlyPressed & ButtonBit(ButtonDecision)) && key == 0)
+        if (!(GameInput && GameInput->IsTriggered(ButtonDecision)) && key == 0)
             return false;
         AnyKeyWait = false;
     }

@@ -566,22 +566,21 @@ int32_t TQengUnitItem::ComputeSkillEffect(int32_t skillId, const TQengUnitItem& 
     return v;
 }
 
+int32_t TQengUnitItem::GetSkillSpCost(const TQenSkillItem& skill) const
+{
+    if (skill.SpCostInPercent == 1) {
+        const int32_t cost = GetMaxSp() * skill.SpCostPercent / 100;
+        return HasHalfSpCost() ? cost / 2 : cost;
+    }
+    return HasHalfSpCost() ? (skill.SpCost + 1) / 2 : skill.SpCost;
+}
+
 bool TQengUnitItem::CanUseSkill(int32_t skillId) const
 {
     if (skillId == 0)
         return false;
     const TQenSkillItem* skill = DbSkill->GetItemByID(skillId);
-    int32_t cost;
-    if (skill->SpCostInPercent == 1) {
-        cost = GetMaxSp() * skill->SpCostPercent / 100;
-        if (HasHalfSpCost())
-            cost /= 2;
-    } else {
-        cost = skill->SpCost;
-        if (HasHalfSpCost())
-            cost = (cost + 1) / 2;
-    }
-    if (cost > Sp)
+    if (GetSkillSpCost(*skill) > Sp)
         return false;
     int32_t skillSeal = 11, magicSeal = 11;
     for (int32_t id = 1; id <= ConditionCount; ++id) {

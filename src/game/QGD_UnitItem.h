@@ -11,6 +11,7 @@
 
 #include "data/Catalog.h"
 
+class TQenSkillItem;
 class TTesselSheet;
 class TTesselBoard;
 
@@ -86,6 +87,9 @@ public:
     virtual bool IsEnemy() const = 0;
     virtual bool CanUseItem(int32_t /*itemId*/) const { return false; }
     bool CanUseSkill(int32_t skillId) const;
+    // The SP a use of the skill costs: per cent of max SP halved down, or the fixed cost
+    // halved up, with halved SP costs.
+    int32_t GetSkillSpCost(const TQenSkillItem& skill) const;
     virtual void DecideAction() = 0;
 
     // HP and SP; each returns the change made. A battler at 0 HP is not healed.
@@ -148,6 +152,8 @@ public:
     bool MatchesTurn(int32_t a, int32_t b) const;
     int32_t GetMirrorFlag(bool follow) const;
     int32_t GetJobId() const;
+    // An actor's idle pose after its conditions changed; nothing for an enemy.
+    virtual void PickIdlePose() {}
 
     bool Present = true;
     std::unique_ptr<TQengUnitActItem> Action;
@@ -189,7 +195,6 @@ public:
 protected:
     // The derived battlers' reactions inside the condition rules.
     virtual bool KeepsConditionFromEquipment(int32_t /*conditionId*/) const { return false; }
-    virtual void PickIdlePose() {}
     // The parameter's effective value (p 2..5) after modifier and conditions.
     int32_t EffectiveParameter(int32_t p) const;
     // The normal attack's damage for an attack value and the attributes carried.

@@ -19,7 +19,9 @@
 class TQengPanorama;
 class TQengUnitItem;
 class TQengPlayerItem;
+class TQenItemItem;
 class TQenItemWindow;
+class TQenSkillItem;
 class TQenSkillWindow;
 
 // Ends a battle; unwinds every nested loop up to the scene's update.
@@ -130,6 +132,7 @@ public:
     TLastAction LastAction() const override { return {LastTargetMode, LastTargetIndex, LastActorId}; }
     [[noreturn]] void AbortBattle() override { Abort(); }
     void FadeOut(int32_t step) override { TQenScene::FadeOut(step); }
+    bool InVictory() const override { return EndState == 2; }
 
     // Flow (QS_Battle.cpp).
     void UpdateFrame();
@@ -163,6 +166,8 @@ public:
     bool ChooseEnemyTarget();
     bool ChooseAllyTarget();
     bool ChooseSkill(int32_t commandId);
+    bool ChooseSkillTarget(const TQenSkillItem& skill);
+    bool ChooseItemTarget(const TQenItemItem& item);
     bool ChooseItem();
     void SelectActor(int32_t position);
 
@@ -170,13 +175,15 @@ public:
     bool ExecuteAction(TQengUnitItem& battler);
     void UpdateConditionsTurn(TQengUnitItem& unit);
     void TickAllConditions(TQengUnitItem* last);
-    bool RetargetIfDead(TQengUnitItem& battler);
+    bool RetargetIfDead(TQengUnitItem& battler) override;
     void ExecuteBasicAction(TQengUnitItem& battler);
     void ExecuteAttack(TQengUnitItem& battler);
     void AttackTarget(TQengUnitItem& attacker, TQengUnitItem& target);
-    void ActorAttackTarget(TQengPlayerItem& actor, TQengUnitItem& target);
+    void ActorAttackTarget(TQengPlayerItem& actor, TQengUnitItem& target) override;
+    // An actor's attack or skill begins its motion: stepping forward, movement, facing and
+    // strike position.
+    void PrepareActorMotion(TQengPlayerItem& actor);
     void ResolveHit(TQengUnitItem& attacker, TQengUnitItem& target, bool actorStrike);
-    void StrikeWithActor(TQengPlayerItem& actor);
     void SelfDestruct(TQengUnitItem& enemy);
     void ExecuteEscape(TQengUnitItem& battler);
     bool DealDamage(TQengUnitItem& target, int32_t amount, int32_t hit, int32_t cureTenths, int32_t popup);
@@ -186,6 +193,28 @@ public:
     void ClearMessageLines();
     void ShowEnemyText(const std::string& text);
     void UnstickIfNobodyCanAct();
+
+    // Skills, items and the effect primitives (QS_BattleSkills.cpp). Each primitive rolls
+    // its percent and answers whether it took effect.
+    void ExecuteSkill(TQengUnitItem& battler);
+    void ExecuteItemSkill(TQengUnitItem& battler);
+    void ApplySkill(TQengUnitItem& user);
+    void PlaySkillAnimation(TQengUnitItem& user) override;
+    bool PlayReflectedAnimation(TQengUnitItem& user) override;
+    void ApplySkillToTargets(TQengUnitItem& user) override;
+    void ApplySkillEffect(TQengUnitItem& user, TQengUnitItem& target);
+    void ExecuteItem(TQengUnitItem& battler);
+    void ApplyMedicine(TQengUnitItem& user, TQengUnitItem& target);
+    bool HealHp(TQengUnitItem& target, int32_t amount, int32_t percent);
+    // Parameters: 1 SP, 2 attack, 3 defence, 4 spirit, 5 agility.
+    bool DrainParameter(TQengUnitItem& target, int32_t parameter, int32_t percent, int32_t amount);
+    bool RaiseParameter(TQengUnitItem& target, int32_t parameter, int32_t percent, int32_t amount);
+    bool AbsorbHp(TQengUnitItem& user, TQengUnitItem& target, int32_t percent, int32_t amount);
+    bool AbsorbSp(TQengUnitItem& user, TQengUnitItem& target, int32_t percent, int32_t amount);
+    bool InflictCondition(TQengUnitItem& target, int32_t id, int32_t percent);
+    bool CureCondition(TQengUnitItem& target, int32_t id, int32_t percent);
+    bool LowerAttributeRank(TQengUnitItem& target, int32_t id, int32_t percent);
+    bool RaiseAttributeRank(TQengUnitItem& target, int32_t id, int32_t percent);
 
     // Drawing (QS_BattleDraw.cpp).
     void LoadBackdrop();
@@ -200,7 +229,7 @@ public:
     void FinishEscape();
     [[noreturn]] void EndBattle(int32_t result);
     [[noreturn]] void Abort() { EndBattle(3); }
-    void RunBattleEvents(TQengUnitItem* battler, int32_t timing);
+    void RunBattleEvents(TQengUnitItem* battler, int32_t timing) override;
 
     // Set-up parameters.
     int32_t TroopId = 0;
@@ -248,6 +277,17 @@ public:
     bool CancelHeld = false;
     // The result of the last battle (the battle link's answer).
     int32_t Result = 0;
+    // A reflected skill: its caster, the target mode on the caster's side, and whether a
+    // skill animation started that a reflection may follow.
+    TQengUnitItem* ReflectCaster = nullptr;
+    uint8_t ReflectTargetMode = 0;
+    bool SkillAnimationStarted = false;
+
+private:
+    void ExecuteSkillAction(TQengUnitItem& battler, bool withName);
+    // The effects on the targets, or on the reflected side with the caster as the user.
+    void ApplyEffects(TQengUnitItem& user);
+    void RunSwitchSkill(TQengUnitItem& user, const TQenSkillItem& skill, bool sound);
 };
 
 extern TQenBattleScene* BattleScene;

@@ -10,6 +10,7 @@
 #include "game/QGD_Screen.h"
 #include "game/QGD_System.h"
 #include "graphics/MultiInput.h"
+#include "graphics/TesselSheet.h"
 #include "scenes/QS_Battle.h"
 
 namespace {
@@ -113,8 +114,11 @@ bool TQenBattleScene::ExecuteAction(TQengUnitItem& b)
         static_cast<TQengMonsterItem&>(b).TransformInto(action.MonsterId);
         break;
     case TQengUnitActItem::akSkill:
+        ExecuteSkill(b);
+        break;
     case TQengUnitActItem::akItem:
-        throw ENotBuilt("Battle skills and items");
+        ExecuteItem(b);
+        break;
     default:
         b.TurnState = 0;
         break;
@@ -151,8 +155,8 @@ void TQenBattleScene::UpdateConditionsTurn(TQengUnitItem& u)
             continue;
         if (counter > status->HoldTurns && Random(100) < status->RecoveryChance) {
             u.RemoveCondition(id);
-            if (id == top && u.IsActor())
-                u.Pose = 0;
+            if (id == top)
+                u.PickIdlePose();
             continue;
         }
         u.SetConditionCounter(id, counter + 1);
@@ -225,15 +229,16 @@ void TQenBattleScene::ExecuteBasicAction(TQengUnitItem& b)
         if (b.IsActor()) {
             b.Pose = 11;
             b.RequestedRow = 1 - b.RequestedRow;
-            b.Row = b.RequestedRow;
         }
         break;
     default:
         break;
     }
-    // Until actors move by themselves, an actor's basic action ends where it starts.
-    if (b.IsActor())
-        b.TurnState = 0;
+    // An actor's action ends with its motion; one that found nothing to do (an attack
+    // without a living target, a charge) goes back to rest, which ends its turn.
+    static constexpr uint8_t kMotionStates[] = {10, 11, 12, 15, 16, 17};
+    if (b.IsActor() && std::find(std::begin(kMotionStates), std::end(kMotionStates), b.Pose) == std::end(kMotionStates))
+        b.Pose = 15;
 }
 
 void TQenBattleScene::ExecuteAttack(TQengUnitItem& b)
@@ -241,7 +246,7 @@ void TQenBattleScene::ExecuteAttack(TQengUnitItem& b)
     if (!RetargetIfDead(b))
         return;
     if (b.IsActor()) {
-        StrikeWithActor(static_cast<TQengPlayerItem&>(b));
+        PrepareActorMotion(static_cast<TQengPlayerItem&>(b));
         return;
     }
     const TQengUnitActItem& action = *b.Action;
@@ -271,30 +276,59 @@ void TQenBattleScene::ExecuteAttack(TQengUnitItem& b)
     }
 }
 
-// An actor's strike until actors move by themselves in battle: the weapon's animation on
-// the target side, then the strikes at once (two for a weapon that strikes twice, times
-// the repeat factor an event gave this command).
-void TQenBattleScene::StrikeWithActor(TQengPlayerItem& actor)
+void TQenBattleScene::PrepareActorMotion(TQengPlayerItem& actor)
 {
-    if (!actor.PrepareWeaponAttack(0))
-        actor.PrepareWeaponAttack(1);
+    actor.Pose = 12;
+    actor.Ticks = 0;
+    actor.TrailX.fill(actor.HomeX);
+    actor.TrailY.fill(actor.HomeY);
     const TQengUnitActItem& action = *actor.Action;
-    const bool all = action.TargetMode == TQengUnitActItem::tmAllEnemies;
-    BattleMonsters->PlayAnimation(actor.GetAttackAnimation(), actor.GetMirrorFlag(true) != 0, all ? -1 : action.TargetIndex);
-    while (BattleMonsters->Playing)
-        RunFrame(false);
-    int32_t strikes = actor.AttacksTwice() ? 2 : 1;
-    if (actor.RepeatCommand > 0 && actor.RepeatCommand == actor.LastCommand)
-        strikes *= std::clamp(actor.RepeatFactor, 1, 99);
-    for (int32_t s = 0; s < strikes; ++s) {
-        if (all) {
-            for (int32_t i = 0; i < TroopSize(); ++i)
-                ActorAttackTarget(actor, Enemy(i));
-        } else if (action.TargetIndex >= 0 && action.TargetIndex < TroopSize()) {
-            ActorAttackTarget(actor, Enemy(action.TargetIndex));
+    int32_t m = 0, a = 0;
+    if (actor.ExecutingKind == 1) {
+        const TQenSkillItem& skill = *DbSkill->GetItemByID(action.SkillId);
+        if (const TQenCBADataItem* data = skill.BattleData.FindItem(actor.ID)) {
+            m = data->Movement;
+            a = data->Afterimage;
+        }
+        if (m > 2 && skill.Scope != 0)
+            m = 0;
+    } else {
+        const TQenItemItem* weapon = DbItem->FindItem(actor.GetEquipment(0));
+        if (!weapon) {
+            weapon = DbItem->FindItem(actor.GetEquipment(1));
+            if (weapon && !weapon->IsWeapon())
+                weapon = nullptr;
+        }
+        const TQenCBADataItem* data = weapon ? weapon->BattleData.FindItem(actor.ID) : nullptr;
+        if (!weapon)
+            actor.RepeatCount = 1;
+        if (data) {
+            m = data->Movement;
+            a = data->Afterimage;
         }
     }
-    actor.Pose = 0;
+    actor.Afterimage = a;
+    if (m > 2 && action.TargetMode != TQengUnitActItem::tmOneEnemy)
+        m = 0;
+    actor.MoveType = m;
+    const TQengMonsterItem* enemy = action.TargetMode == TQengUnitActItem::tmOneEnemy && action.TargetIndex >= 0
+            && action.TargetIndex < TroopSize()
+        ? &Enemy(action.TargetIndex)
+        : nullptr;
+    if (enemy) {
+        if (actor.Facing == 1 && enemy->X < actor.HomeX)
+            actor.Facing = 0;
+        else if (actor.Facing == 0 && actor.HomeX < enemy->X)
+            actor.Facing = 1;
+        const int32_t half = enemy->Picture ? enemy->Picture->Width / 2 : 0;
+        actor.StrikeX = actor.Facing == 1 ? enemy->X - half : enemy->X + half;
+    }
+    if (m == 1 || m == 2) {
+        actor.StrikeX = actor.Facing == 1 ? actor.HomeX + 24 : actor.HomeX - 24;
+        actor.StrikeY = actor.HomeY;
+    } else if (m == 3 && enemy) {
+        actor.StrikeY = enemy->Y;
+    }
 }
 
 void TQenBattleScene::AttackTarget(TQengUnitItem& a, TQengUnitItem& t)
@@ -378,22 +412,10 @@ void TQenBattleScene::ResolveHit(TQengUnitItem& a, TQengUnitItem& t, bool actorS
         const int32_t p = actorStrike ? actor.GetWeaponInUseConditionChance(id) : actor.GetAttackConditionChance(id);
         if (p <= 0)
             continue;
-        if (weapon->ConditionMode == 0 && !t.HasCondition(id)) {
-            const TQenStatusItem* status = DbStatus->FindItem(id);
-            const int32_t rank = t.GetConditionRank(id);
-            const int32_t scaled = status && rank >= 0 && rank <= 4 ? p * status->Rates[static_cast<size_t>(rank)] / 100 : p;
-            if (Random(100) < scaled * (100 - t.GetConditionResistance(id)) / 100) {
-                t.AddCondition(id);
-                if (t.HasCondition(id)) {
-                    ClearMessageLines();
-                    if (t.Hp == 0)
-                        KillUnit(t);
-                }
-            }
-        } else if (weapon->ConditionMode != 0 && t.HasCondition(id) && Random(100) < weapon->ConditionChance) {
-            t.RemoveCondition(id);
-            ClearMessageLines();
-        }
+        if (weapon->ConditionMode == 0 && !t.HasCondition(id))
+            InflictCondition(t, id, p);
+        else if (weapon->ConditionMode != 0 && t.HasCondition(id))
+            CureCondition(t, id, weapon->ConditionChance);
     }
 }
 
@@ -440,7 +462,7 @@ bool TQenBattleScene::DealDamage(TQengUnitItem& t, int32_t a, int32_t hit, int32
         if (t.HasStrongDefense())
             a /= 2;
     }
-    const int32_t d = std::min(9999, a);
+    const int32_t d = std::clamp(a, -9999, 9999);
     if (t.IsEnemy()) {
         Play(GameSystem->GetEnemyDamagedSe());
         static_cast<TQengMonsterItem&>(t).StartDamageBlink(20);
@@ -452,10 +474,13 @@ bool TQenBattleScene::DealDamage(TQengUnitItem& t, int32_t a, int32_t hit, int32
         }
         Play(GameSystem->GetAllyDamagedSe());
     }
-    t.LoseHp(d, true);
-    t.PopupTimer = popup;
-    if (d < 0)
-        t.GainHp(-d);
+    // A negative amount heals, once, with the heal's popup.
+    if (d >= 0) {
+        t.LoseHp(d, true);
+        t.PopupTimer = popup;
+    } else {
+        HealHp(t, -d, hit);
+    }
     if (t.Hp == 0)
         KillUnit(t);
     if (t.Hp > 0 && Random(10) < cureTenths)

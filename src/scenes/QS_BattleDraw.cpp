@@ -96,9 +96,12 @@ void TQenBattleScene::Draw()
         return o.Kind == 0 ? static_cast<TQengUnitItem&>(*BattleMonsters->GetItem(o.Index))
                            : *GamePlayer->GetActor(o.Index);
     };
-    for (const TOrder& o : orders)
+    for (const TOrder& o : orders) {
         if (o.Kind == 0)
             BattleMonsters->GetItem(o.Index)->Draw(board, shakeX, shakeY);
+        else if (TQengPlayerItem* actor = GamePlayer->GetActor(o.Index))
+            actor->Draw(board, shakeX, shakeY);
+    }
 
     auto drawSide = [&](TQenAnimationGraphic* graphic, bool playing, int32_t id, int32_t target, int32_t ticks, int32_t kind) {
         if (!graphic || !playing || id <= 0 || target < -2 || !graphic->Animation)
@@ -114,7 +117,11 @@ void TQenBattleScene::Draw()
                 continue;
             TQengUnitItem& unit = unitOf(o);
             const int32_t position = kind == 0 ? o.Index : PartyPositionOf(o.Index);
-            if (target == -1 || target == position)
+            if (target != -1 && target != position)
+                continue;
+            if (kind == 1)
+                static_cast<TQengPlayerItem&>(unit).DrawAnimationOnSelf(board, *graphic, frame);
+            else
                 graphic->DrawFrame(board, unit.X + shakeX, unit.Y + shakeY, frame, large);
         }
     };

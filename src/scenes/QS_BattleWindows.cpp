@@ -620,17 +620,171 @@ bool TQenBattleScene::ChooseEnemyTarget()
 
 bool TQenBattleScene::ChooseAllyTarget()
 {
-    throw ENotBuilt("Battle skills and items");
+    GameDraw->ResetTiming();
+    AllyTargetWindow->Setup();
+    if (Layout() == 1) {
+        AllyTargetWindow->X = 0;
+        OpenSelectedActorCommands();
+    } else if (Layout() == 2) {
+        AllyTargetWindow->X = 0;
+    }
+    AllyTargetWindow->SetCursor(0);
+    AllyTargetWindow->SetCursorVisible(true);
+    AllyTargetWindow->SetActive(true);
+    for (;;) {
+        GameInput->Update();
+        UpdateFrame();
+        if (GameInput->IsTriggered(ButtonDecision))
+            break;
+        if (GameInput->IsTriggered(ButtonCancel)) {
+            Play(GameSystem->GetCancelSe());
+            GameInput->Flush();
+            AllyTargetWindow->Hide();
+            return false;
+        }
+        PresentFrame();
+    }
+    Play(GameSystem->GetDecisionSe());
+    SelectedActor->Action->TargetMode = TQengUnitActItem::tmOneActor;
+    SelectedActor->Action->TargetIndex = AllyTargetWindow->CursorIndex;
+    GameInput->Flush();
+    AllyTargetWindow->Hide();
+    return true;
 }
 
-bool TQenBattleScene::ChooseSkill(int32_t)
+bool TQenBattleScene::ChooseSkillTarget(const TQenSkillItem& skill)
 {
-    throw ENotBuilt("Battle skills and items");
+    TQengUnitActItem& action = *SelectedActor->Action;
+    if (skill.Kind >= TQenSkillItem::skTeleport && skill.Kind <= TQenSkillItem::skSwitch) {
+        action.TargetMode = TQengUnitActItem::tmNone;
+        return true;
+    }
+    if (Layout() > 0)
+        SkillWindow->Hide();
+    bool chosen = true;
+    switch (skill.Scope) {
+    case 0: chosen = ChooseEnemyTarget(); break;
+    case 1: action.TargetMode = TQengUnitActItem::tmAllEnemies; break;
+    case 2:
+        action.TargetMode = TQengUnitActItem::tmOneActor;
+        action.TargetIndex = SelectedActorIndex;
+        break;
+    case 3: chosen = ChooseAllyTarget(); break;
+    case 4: action.TargetMode = TQengUnitActItem::tmAllActors; break;
+    default: chosen = false; break;
+    }
+    if (Layout() == 0)
+        SkillWindow->Hide();
+    return chosen;
+}
+
+bool TQenBattleScene::ChooseSkill(int32_t commandId)
+{
+    TQengUnitActItem& action = *SelectedActor->Action;
+    MessageBand->Hide();
+    StatusWindow->Hide();
+    EnemyTargetWindow->Hide();
+    SkillWindow->Setup(SelectedActor->ID, commandId);
+    GameDraw->ResetTiming();
+    if (action.SkillId > 0)
+        SkillWindow->SelectSkill(action.SkillId);
+    for (;;) {
+        GameInput->Update();
+        UpdateFrame();
+        if (GameInput->IsTriggered(ButtonDecision)) {
+            action.SkillId = SkillWindow->CurrentSkill();
+            if (SelectedActor->CanUseSkill(action.SkillId)) {
+                Play(GameSystem->GetDecisionSe());
+                SkillWindow->SetActive(false);
+                if (ChooseSkillTarget(*DbSkill->GetItemByID(action.SkillId))) {
+                    GameInput->Flush();
+                    SkillWindow->Hide();
+                    return true;
+                }
+                ActorCommandWindow->Hide();
+                SkillWindow->Setup(SelectedActor->ID, commandId);
+                SkillWindow->SelectSkill(action.SkillId);
+                SkillWindow->SetActive(true);
+            } else {
+                Play(GameSystem->GetBuzzerSe());
+            }
+        } else if (GameInput->IsTriggered(ButtonCancel)) {
+            break;
+        }
+        PresentFrame();
+    }
+    Play(GameSystem->GetCancelSe());
+    GameInput->Flush();
+    SkillWindow->Hide();
+    return false;
+}
+
+bool TQenBattleScene::ChooseItemTarget(const TQenItemItem& item)
+{
+    if (Layout() > 0)
+        ItemWindow->Hide();
+    bool chosen = true;
+    if (item.Kind == TQenItemItem::ikMedicine) {
+        if (item.MedicineScope == 1)
+            SelectedActor->Action->TargetMode = TQengUnitActItem::tmAllActors;
+        else
+            chosen = ChooseAllyTarget();
+    } else if ((item.Kind >= TQenItemItem::ikWeapon && item.Kind <= TQenItemItem::ikAccessory)
+        || item.Kind == TQenItemItem::ikSkillItem) {
+        chosen = ChooseSkillTarget(*DbSkill->GetItemByID(item.SkillId));
+    }
+    if (Layout() == 0)
+        ItemWindow->Hide();
+    return chosen;
 }
 
 bool TQenBattleScene::ChooseItem()
 {
-    throw ENotBuilt("Battle skills and items");
+    TQengUnitActItem& action = *SelectedActor->Action;
+    MessageBand->Hide();
+    SelectedActor->CollectBattleItems();
+    if (Layout() < 2)
+        StatusWindow->Hide();
+    EnemyTargetWindow->Hide();
+    ItemWindow->Setup(SelectedActor->ID);
+    GameDraw->ResetTiming();
+    if (ItemCursor > 0) {
+        ItemWindow->SetTopRow(ItemTopRow);
+        ItemWindow->SetCursor(ItemCursor);
+    }
+    for (;;) {
+        GameInput->Update();
+        UpdateFrame();
+        if (GameInput->IsTriggered(ButtonDecision)) {
+            ItemTopRow = ItemWindow->TopRow;
+            ItemCursor = ItemWindow->CursorIndex;
+            action.ItemId = ItemWindow->CurrentItemId();
+            if (action.ItemId > 0 && SelectedActor->CanUseItem(action.ItemId)
+                && ItemWindow->IsSelectionValid(action.ItemId)) {
+                Play(GameSystem->GetDecisionSe());
+                ItemWindow->SetActive(false);
+                if (ChooseItemTarget(*DbItem->GetItemByID(action.ItemId))) {
+                    GameInput->Flush();
+                    ItemWindow->Hide();
+                    return true;
+                }
+                ActorCommandWindow->Hide();
+                ItemWindow->Setup(SelectedActor->ID);
+                ItemWindow->SetTopRow(ItemTopRow);
+                ItemWindow->SetCursor(ItemCursor);
+                ItemWindow->SetActive(true);
+            } else {
+                Play(GameSystem->GetBuzzerSe());
+            }
+        } else if (GameInput->IsTriggered(ButtonCancel)) {
+            break;
+        }
+        PresentFrame();
+    }
+    Play(GameSystem->GetCancelSe());
+    ItemWindow->Hide();
+    GameInput->Flush();
+    return false;
 }
 
 // --- message band ---

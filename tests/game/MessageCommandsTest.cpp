@@ -198,16 +198,16 @@ TEST_F(MessageCommandsTest, TimedWaitsAndTheAnyKeyWait)
     // shows; the decision key ends it.
     auto waitForKey = [this](int32_t next) {
         S.TopFrame()->NextLine = next;
-        Input().NewlyPressed = ButtonBit(ButtonDecision);
+        Input().Triggered = ButtonBit(ButtonDecision);
         S.ExecuteNext();
-        EXPECT_EQ(Input().NewlyPressed, 0u) << "the snapshot takes the keys of now";
+        EXPECT_EQ(Input().Triggered, 0u) << "the snapshot takes the keys of now";
         EXPECT_TRUE(S.AnyKeyWait);
     };
     S.Start(0, Script({{cmWait, 0, {0, 1}}, {cmKeyInput, 0, {2, 0, 0, 0, 1}}, {cmWait, 0, {0, 1}}}));
     waitForKey(0);
-    Input().NewlyPressed = ButtonBit(ButtonCancel);
+    Input().Triggered = ButtonBit(ButtonCancel);
     EXPECT_FALSE(S.ExecuteNext()) << "only the decision key without a key input's masks";
-    Input().NewlyPressed = ButtonBit(ButtonDecision);
+    Input().Triggered = ButtonBit(ButtonDecision);
     Window.Shown = true;
     EXPECT_FALSE(S.ExecuteNext());
     Window.Shown = false;
@@ -216,7 +216,7 @@ TEST_F(MessageCommandsTest, TimedWaitsAndTheAnyKeyWait)
     // The masks of the last key input still count, until the interpreter is cleared.
     ASSERT_EQ(S.TopFrame()->NextLine, 2);
     waitForKey(2);
-    Input().NewlyPressed = ButtonBit(ButtonCancel);
+    Input().Triggered = ButtonBit(ButtonCancel);
     EXPECT_TRUE(S.ExecuteNext());
     EXPECT_FALSE(S.AnyKeyWait);
 }
@@ -268,7 +268,7 @@ TEST_F(MessageCommandsTest, KeyInputWithoutWaitStoresTheHeldKeyAtOnce)
 {
     // Held keys count, not the newly pressed ones; nothing accepted held stores 0.
     Input().Pressed = ButtonBit(ButtonCancel);
-    Input().NewlyPressed = ButtonBit(ButtonDecision);
+    Input().Triggered = ButtonBit(ButtonDecision);
     GameSystem->SetVariable(3, 77);
     S.Start(0, Script({{cmKeyInput, 0, {3, 0, 0, 1, 0}}, {cmKeyInput, 0, {3, 0, 0, 1, 1}}}));
     S.ExecuteNext();
@@ -285,10 +285,10 @@ TEST_F(MessageCommandsTest, KeyInputWithoutWaitStoresTheHeldKeyAtOnce)
     S.Start(0, Script({{cmKeyInput, 0, {3, 1, 0, 1, 0, 0, 0, 5, 1}}, SetVar(1, 1)}));
     S.ExecuteNext();
     EXPECT_TRUE(S.KeyInputWait);
-    Input().NewlyPressed = 0;
+    Input().Triggered = 0;
     S.ElapsedCounter = 25;
     EXPECT_FALSE(S.ExecuteNext());
-    Input().NewlyPressed = ButtonBit(ButtonDecision);
+    Input().Triggered = ButtonBit(ButtonDecision);
     EXPECT_TRUE(S.ExecuteNext());
     EXPECT_EQ(Var(3), 5);
     EXPECT_EQ(Var(5), 4);

@@ -598,17 +598,17 @@ TEST_F(ScripterTest, PollKeyByMasks)
     for (const Case& c : cases) {
         s.Clear();
         c.Masks(s);
-        input.NewlyPressed = c.Keys;
+        input.Triggered = c.Keys;
         EXPECT_EQ(s.PollKey(true), c.Expected) << c.Name;
     }
     // Key input with a wait: 0 is stored every frame until an accepted key comes.
-    input.NewlyPressed = 0;
+    input.Triggered = 0;
     s.Start(0, Script({{cmKeyInput, 0, {9, 1, 0, 1, 0}}, SetVar(1, 1)}));
     s.RunMapFrame();
     s.RunMapFrame();
     EXPECT_TRUE(s.KeyInputWait);
     EXPECT_EQ(Var(1), 0);
-    input.NewlyPressed = ButtonBit(ButtonDecision);
+    input.Triggered = ButtonBit(ButtonDecision);
     s.RunMapFrame();
     EXPECT_EQ(Var(9), 5);
     EXPECT_EQ(Var(1), 1);

@@ -2,11 +2,15 @@
 // gauges, the rewards and the ways a battle ends, and the battle events.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <climits>
+#include <cstdlib>
 #include <memory>
 
 #include "../support/TestLinks.h"
 #include "SceneFixture.h"
 #include "data/QD_Battle.h"
+#include "data/QD_Animation.h"
 #include "data/QD_DataBase.h"
 #include "data/QD_MonGroup.h"
 #include "data/QD_Monster.h"
@@ -206,8 +210,9 @@ TEST_F(BattleSceneTest, BothEscapesEndAsAnEscape)
     EXPECT_EQ(Scene->EscapeChance, 10);
 }
 
-// Still hangs: the key never reaches the waiting page in this fixture.
-TEST_F(BattleSceneTest, DISABLED_AStartPageThatWaitsForAKeyGoesOnAfterIt)
+// The wait takes a key newly pressed while it waits: a key held from before it began is
+// not a press, so the player taps Return.
+TEST_F(BattleSceneTest, AStartPageThatWaitsForAKeyGoesOnAfterIt)
 {
     TQenBattleEventPageItem& page = *DbMonGroup->GetItemByID(1)->Pages->GetOrAddItem(1);
     page.Trigger->Flags = TQenBattleEventTrigger::trgPartyTurn;
@@ -225,7 +230,7 @@ TEST_F(BattleSceneTest, DISABLED_AStartPageThatWaitsForAKeyGoesOnAfterIt)
     page.Lines.AddLine(0);
     Start();
     int polls = 0;
-    Host().OnPoll = [&] { Host().SetKey(vk::Return, ++polls > 40); };
+    Host().OnPoll = [&] { Host().SetKey(vk::Return, (++polls / 20) % 2 == 1); };
     Frame();
     Host().OnPoll = nullptr;
     EXPECT_EQ(GameSystem->GetVariable(6), 42) << "the page went on after the key";
@@ -247,6 +252,214 @@ TEST_F(BattleSceneTest, AFirstStrikeAgainstASleepingPartyEnds)
         Frame();
     EXPECT_TRUE(Actor().CanAct()) << "the enemy's turn let the sleep wear off";
     EXPECT_FALSE(Scene->Strike);
+}
+
+// A skill of the scope with its power as the whole effect: no influences, no variance.
+TQenSkillItem& PlainSkill(int32_t id, uint8_t scope, int32_t power)
+{
+    TQenSkillItem& skill = *DbSkill->GetOrAddItem(id);
+    skill.Scope = scope;
+    skill.Power = power;
+    skill.AttackInfluence = skill.SpiritInfluence = skill.Variance = 0;
+    skill.AnimationId = 0;
+    return skill;
+}
+
+void FlagCondition(TQenSkillItem& skill, int32_t id)
+{
+    skill.SetConditionCount(std::max(skill.Conditions.Size(), id));
+    skill.Conditions.Data[static_cast<size_t>(id - 1)] = 1;
+}
+
+TEST_F(BattleSceneTest, SkillEffectsByKindAndTarget)
+{
+    DbMonster->GetItemByID(1)->MaxSp = 20;
+    DbMonster->GetItemByID(1)->Attack = 60;
+    DbStatus->GetOrAddItem(2);
+    Start();
+    Actor().HpBonus += 500;
+    Frame();
+    enum Flag { Hp = 1, Sp = 2, Attack = 4, Absorb = 8 };
+    struct Case {
+        const char* Name;
+        uint8_t Scope;
+        int Flags;
+        int32_t Condition, Success;
+        bool OnEnemy;
+        int32_t TargetHp, TargetSp, UserHp, TargetAttack;
+        bool HasCondition, Missed;
+    };
+    // The actor casts; it starts 100 HP short, and is afflicted for the cure.
+    const Case cases[] = {
+        {"damage", 0, Hp, 0, 100, true, -40, 0, 0, 0, false, false},
+        {"heal", 3, Hp, 0, 100, false, 40, 0, 40, 0, true, false},
+        {"absorb", 0, Hp | Absorb, 0, 100, true, -40, 0, 40, 0, false, false},
+        {"drain SP", 0, Sp, 0, 100, true, 0, -20, 0, 0, false, false},
+        {"lower attack", 0, Attack, 0, 100, true, 0, 0, 0, -30, false, false},
+        {"inflict", 0, 0, 2, 100, true, 0, 0, 0, 0, true, false},
+        {"cure", 3, 0, 2, 100, false, 0, 0, 0, 0, false, false},
+        {"miss", 0, Hp, 0, 0, true, 0, 0, 0, 0, false, true},
+    };
+    GameRandom().Script = [](int32_t) { return 0; };
+    for (const Case& c : cases) {
+        TQenSkillItem& skill = PlainSkill(3, c.Scope, 40);
+        skill.AffectsHp = c.Flags & Hp;
+        skill.AffectsSp = c.Flags & Sp;
+        skill.AffectsAttack = c.Flags & Attack;
+        skill.Absorbs = c.Flags & Absorb;
+        skill.SuccessRate = c.Success;
+        skill.SetConditionCount(0);
+        if (c.Condition) {
+            FlagCondition(skill, c.Condition);
+        }
+        Enemy().Hp = 500;
+        Enemy().Sp = 20;
+        Enemy().AttackModifier = 0;
+        Enemy().RemoveCondition(2);
+        Enemy().PopupTimer = 0;
+        Actor().Hp = Actor().GetMaxHp() - 100;
+        Actor().RemoveCondition(2);
+        if (!c.OnEnemy)
+            Actor().AddCondition(2);
+        Actor().Action->SkillId = 3;
+        TQengUnitItem& target = c.OnEnemy ? static_cast<TQengUnitItem&>(Enemy()) : Actor();
+        const int32_t hp = target.Hp, sp = target.Sp, userHp = Actor().Hp;
+        Scene->ApplySkillEffect(Actor(), target);
+        EXPECT_EQ(target.Hp - hp, c.TargetHp) << c.Name;
+        EXPECT_EQ(target.Sp - sp, c.TargetSp) << c.Name;
+        if (c.OnEnemy) {
+            EXPECT_EQ(Actor().Hp - userHp, c.UserHp) << c.Name;
+        }
+        EXPECT_EQ(target.AttackModifier, c.TargetAttack) << c.Name;
+        EXPECT_EQ(target.HasCondition(2), c.HasCondition) << c.Name;
+        EXPECT_EQ(target.PopupTimer == 223, c.Missed) << c.Name;
+    }
+
+    // The dead: a heal fails and shows the miss word; a skill that cures death revives with
+    // its amount less the one HP the cure gave.
+    Actor().RemoveCondition(2);
+    TQenSkillItem& heal = PlainSkill(3, 3, 40);
+    heal.AffectsHp = true;
+    heal.SuccessRate = 100;
+    heal.SetConditionCount(0);
+    Actor().AddCondition(1);
+    Scene->ApplySkillEffect(Actor(), Actor());
+    EXPECT_EQ(Actor().Hp, 0);
+    FlagCondition(heal, 1);
+    Scene->ApplySkillEffect(Actor(), Actor());
+    EXPECT_EQ(Actor().Hp, 40);
+    GameRandom().Script = nullptr;
+}
+
+TEST_F(BattleSceneTest, AReflectedSkillLandsOnItsCaster)
+{
+    DbStatus->GetOrAddItem(2);
+    DbStatus->GetOrAddItem(3)->Reflect = true;
+    Start();
+    Actor().HpBonus += 500;
+    Frame();
+    TQenSkillItem& skill = PlainSkill(3, 0, 50);
+    skill.AffectsHp = true;
+    GameRandom().Script = [](int32_t) { return 0; };
+    // An enemy's skill on a reflecting actor.
+    Actor().Hp = Actor().GetMaxHp();
+    Actor().AddCondition(3);
+    TQengUnitActItem& cast = *Enemy().Action;
+    cast.Kind = TQengUnitActItem::akSkill;
+    cast.SkillId = 3;
+    cast.TargetMode = TQengUnitActItem::tmOneActor;
+    cast.TargetIndex = 0;
+    Scene->ApplySkill(Enemy());
+    EXPECT_EQ(Enemy().Hp, 450);
+    EXPECT_EQ(Actor().Hp, Actor().GetMaxHp());
+    // An actor's skill on a reflecting enemy, in the moments of its motion.
+    Actor().RemoveCondition(3);
+    Enemy().AddCondition(3);
+    TQengUnitActItem& own = *Actor().Action;
+    own.SkillId = 3;
+    own.TargetMode = TQengUnitActItem::tmOneEnemy;
+    own.TargetIndex = 0;
+    Scene->PlaySkillAnimation(Actor());
+    EXPECT_TRUE(Scene->PlayReflectedAnimation(Actor()));
+    EXPECT_FALSE(Scene->PlayReflectedAnimation(Actor())) << "one reflection per animation";
+    Scene->ApplySkillToTargets(Actor());
+    EXPECT_EQ(Enemy().Hp, 450);
+    EXPECT_EQ(Actor().Hp, Actor().GetMaxHp() - 50);
+    GameRandom().Script = nullptr;
+}
+
+TEST_F(BattleSceneTest, NegativeDamageHealsOnceWithTheHealsPopup)
+{
+    Start();
+    Actor().HpBonus += 500;
+    Frame();
+    Actor().Hp = 100;
+    EXPECT_TRUE(Scene->DealDamage(Actor(), -30, 100, 0, 128));
+    EXPECT_EQ(Actor().Hp, 130);
+    EXPECT_EQ(Actor().PopupTimer, 131);
+    // Beyond the limit: 9999 at most, without overflow.
+    Actor().Hp = 1;
+    Scene->DealDamage(Actor(), INT32_MIN, 100, 0, 128);
+    EXPECT_EQ(Actor().Hp, Actor().GetMaxHp());
+}
+
+TEST_F(BattleSceneTest, AnActorsSkillPotionAndSkillItemRunThroughItsMotion)
+{
+    DbAnimation->GetOrAddItem(1);
+    TQenSkillItem& skill = PlainSkill(4, 0, 60);
+    skill.AffectsHp = true;
+    skill.SpCost = 5;
+    skill.AnimationId = 1;
+    skill.BattleData.FindItem(1)->Movement = 1;
+    TQenItemItem& potion = *DbItem->GetOrAddItem(2);
+    potion.Kind = TQenItemItem::ikMedicine;
+    potion.HpAmount = 50;
+    TQenItemItem& scroll = *DbItem->GetOrAddItem(3);
+    scroll.Kind = TQenItemItem::ikSkillItem;
+    scroll.SkillId = 4;
+    struct Case {
+        const char* Name;
+        uint8_t Kind;
+        int32_t Id;
+        uint8_t TargetMode;
+        int32_t EnemyLoss, ActorGain, SpCost, Step;
+    };
+    for (const Case& c : {Case{"skill", TQengUnitActItem::akSkill, 4, TQengUnitActItem::tmOneEnemy, 60, 0, 5, 24},
+             Case{"potion", TQengUnitActItem::akItem, 2, TQengUnitActItem::tmOneActor, 0, 50, 0, 0},
+             Case{"skill item", TQengUnitActItem::akItem, 3, TQengUnitActItem::tmOneEnemy, 60, 0, 0, 24}}) {
+        Start();
+        Actor().HpBonus += 500;
+        Actor().SpBonus += 30;
+        GamePartyInfo->AddItem(2, 1);
+        GamePartyInfo->AddItem(3, 1);
+        Frame();
+        GameRandom().Script = [](int32_t) { return 0; };
+        Actor().Hp = Actor().GetMaxHp() - 100;
+        Actor().Sp = 20;
+        TQengUnitActItem& action = *Actor().Action;
+        action.Kind = c.Kind;
+        action.SkillId = c.Kind == TQengUnitActItem::akSkill ? c.Id : 0;
+        action.ItemId = c.Kind == TQengUnitActItem::akItem ? c.Id : 0;
+        action.TargetMode = c.TargetMode;
+        action.TargetIndex = 0;
+        const int32_t home = Actor().HomeX, hp = Actor().Hp;
+        int32_t step = 0;
+        EXPECT_TRUE(Scene->ExecuteAction(Actor())) << c.Name;
+        for (int frame = 0; frame < 300 && Actor().TurnState != 0; ++frame) {
+            step = std::max(step, std::abs(Actor().X - home));
+            Scene->RunFrame(false);
+        }
+        GameRandom().Script = nullptr;
+        EXPECT_EQ(Actor().TurnState, 0) << c.Name;
+        EXPECT_EQ(Enemy().GetMaxHp() - Enemy().Hp, c.EnemyLoss) << c.Name;
+        EXPECT_EQ(Actor().Hp - hp, c.ActorGain) << c.Name;
+        EXPECT_EQ(20 - Actor().Sp, c.SpCost) << c.Name;
+        EXPECT_EQ(step, c.Step) << c.Name;
+        EXPECT_EQ(Actor().X, home) << c.Name;
+        if (c.Kind == TQengUnitActItem::akItem) {
+            EXPECT_EQ(GamePartyInfo->GetItemCount(c.Id), 0) << c.Name;
+        }
+    }
 }
 
 TEST(BattleDrawOrder, EqualKeysKeepTheirOrder)

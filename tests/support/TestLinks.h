@@ -136,6 +136,17 @@ public:
     std::vector<TQengUnitItem*> Fled;
     TLastAction Last{0, -1, 0};
     std::vector<int32_t> FadeSteps;
+    // The actor motion's calls, recorded by name.
+    bool InVictory() const override { return Victory; }
+    bool RetargetIfDead(TQengUnitItem&) override { return true; }
+    void ActorAttackTarget(TQengPlayerItem&, TQengUnitItem&) override { Calls.push_back("attack"); }
+    void PlaySkillAnimation(TQengUnitItem&) override { Calls.push_back("skill animation"); }
+    bool PlayReflectedAnimation(TQengUnitItem&) override { return false; }
+    void ApplySkillToTargets(TQengUnitItem&) override { Calls.push_back("skill"); }
+    void RunBattleEvents(TQengUnitItem*, int32_t timing) override { Calls.push_back("events " + std::to_string(timing)); }
+
+    bool Victory = false;
+    std::vector<std::string> Calls;
     int32_t BattleCondition = 0, BattleFormation = 0, Terrain = 0, Result = 0, Troop = 0, Setups = 0;
     bool Strike = false, GaugesEnabled = true, EventsEnabled = true, ScreenWasDark = false;
     std::string Backdrop;
