@@ -11,6 +11,7 @@
 #include <utility>
 #include <vector>
 
+#include "game/QGD_Event.h"
 #include "game/QGD_Map.h"
 #include "game/QGD_Party.h"
 #include "game/QGD_PartyInfo.h"
@@ -204,8 +205,8 @@ protected:
     // New Game on the title, then the greeting read through.
     std::vector<TStep> NewGame()
     {
-        return {Pick([] { return Scene() == scTitle && TitleScene->CommandWindow.IsOpen(); },
-                     []() -> TQenWindow& { return TitleScene->CommandWindow; }, 0),
+        return {TitleOpen(),
+                Pick([] { return Scene() == scTitle; }, []() -> TQenWindow& { return TitleScene->CommandWindow; }, 0),
                 Until([] { return Scene() == scField; }),
                 ReadUntil([] { return GameSystem->GetSwitch(kGreeted) != 0; })};
     }
@@ -300,16 +301,25 @@ protected:
                 Pick([] { return InMenu(TQenMenuScene::msMain) && MenuScene->CommandWindow.Active; },
                      []() -> TQenWindow& { return MenuScene->CommandWindow; }, row)};
     }
-    // In the save scene, a slot chosen and written; the scene goes back to the menu.
+    // A slot of the save scene chosen.
+    TStep Slot(int32_t slot)
+    {
+        return [this, slot] {
+            if (Scene() != scSaveFile || !SaveFileScene->SetupDone || SaveFileScene->ScrollOffset != 0)
+                return false;
+            const int32_t at = SaveFileScene->CursorSlot;
+            Tap(at == slot ? vk::Return : at < slot ? vk::Down : vk::Up);
+            return at == slot;
+        };
+    }
+    // The game written into a slot; the save scene goes back to the menu.
     std::vector<TStep> SaveInto(int32_t slot)
     {
-        return {[this, slot] {
-                    if (Scene() != scSaveFile || !SaveFileScene->SetupDone || SaveFileScene->ScrollOffset != 0)
-                        return false;
-                    Tap(SaveFileScene->CursorSlot == slot ? vk::Return : vk::Down);
-                    return SaveFileScene->CursorSlot == slot;
-                },
-                Until([] { return InMenu(TQenMenuScene::msMain) && MenuScene->CommandWindow.Active; })};
+        return {Slot(slot), Until([] { return InMenu(TQenMenuScene::msMain) && MenuScene->CommandWindow.Active; })};
+    }
+    static TStep TitleOpen()
+    {
+        return Until([] { return Scene() == scTitle && TitleScene->CommandWindow.IsOpen(); });
     }
     std::vector<TStep> LeaveMenu()
     {
@@ -395,6 +405,101 @@ TEST_F(DemoScenesTest, TheMenuHealsWithAPotionEquipsTheSwordAndSaves)
     EXPECT_EQ(seen.LastSaveSlot, 2);
     EXPECT_TRUE(std::filesystem::exists(Game / "Save02.qsd"));
     EXPECT_FALSE(std::filesystem::exists(Game / "Save01.qsd"));
+}
+
+// Saved from the menu (the save crystal's command is not built yet), the program ended and
+// started again: "Continue" and the slot bring back the map, the cell, the gold and items.
+TEST_F(DemoScenesTest, ASavedGameContinuesAfterARestartWhereItWasSaved)
+{
+    struct TPlace {
+        int32_t MapId = 0, X = 0, Y = 0, Gold = 0, GreetingPage = 0;
+        TInventory Items;
+    };
+    auto place = [](TPlace& p) {
+        p = {GameParty->MapId, GameParty->X, GameParty->Y, GamePartyInfo->Gold,
+             GameMap->Events->FindById(1)->CurrentPageId(), Inventory()};
+    };
+    TPlace saved, loaded;
+    bool continueAtFirst = true;
+    Play(std::vector<TStep>{TitleOpen(), Do([&] { continueAtFirst = TitleScene->ContinueEnabled; })} + NewGame() +
+         std::vector<TStep>{WalkTo(10, 14)} +
+         MenuCommand(kSaveRow) + SaveInto(1) + std::vector<TStep>{Do([&] { place(saved); })} + LeaveMenu());
+    ASSERT_TRUE(std::filesystem::exists(Game / "Save01.qsd"));
+
+    bool continueEnabled = false;
+    Play({TitleOpen(), Do([&] { continueEnabled = TitleScene->ContinueEnabled; }),
+          Pick([] { return Scene() == scTitle; }, []() -> TQenWindow& { return TitleScene->CommandWindow; }, 1),
+          Slot(1), Until([] { return Scene() == scField && GameParty->MapId != 0; }), Do([&] { place(loaded); })});
+
+    EXPECT_FALSE(continueAtFirst) << "no save before";
+    EXPECT_TRUE(continueEnabled);
+    EXPECT_EQ(saved.MapId, 1);
+    EXPECT_EQ(saved.X, 10);
+    EXPECT_EQ(saved.Y, 14);
+    EXPECT_EQ(saved.Gold, 100);
+    EXPECT_EQ(saved.Items, (TInventory{{kPotion, 3}, {kBuckler, 1}, {kTent, 1}, {kScroll, 1}}));
+    EXPECT_EQ(loaded.MapId, saved.MapId);
+    EXPECT_EQ(loaded.X, saved.X);
+    EXPECT_EQ(loaded.Y, saved.Y);
+    EXPECT_EQ(loaded.Gold, saved.Gold);
+    EXPECT_EQ(loaded.Items, saved.Items);
+    EXPECT_EQ(loaded.GreetingPage, 2) << "the greeting does not run again";
+}
+
+// In the village hall: a potion bought from the merchant and sold back for half its
+// price, then the sage's name entry: "Aria" rubbed out and "Kai" written.
+TEST_F(DemoScenesTest, TheMerchantBuysAndSellsAndTheSageRenamesTheHero)
+{
+    struct {
+        int32_t Gold, Potions;
+    } bought{}, sold{};
+    std::string shownName, typedName;
+    const std::string name = "Kai";
+    // Rubs the shown name out, picks each letter from the first page, then "< OK >".
+    auto type = [this, name, typed = size_t{0}]() mutable {
+        if (Scene() != scName || !NameScene->SetupDone)
+            return false;
+        const TQenNameViewWindow& view = NameScene->ViewWindow;
+        const TQenNameInputWindow& input = NameScene->InputWindow;
+        if (typed == 0 && view.Length() > 0) {
+            Tap(vk::Escape);
+            return false;
+        }
+        int32_t column = ConfirmColumn, row = CommandRow;
+        if (typed < name.size())
+            for (int32_t cell = 0; cell < NamePageCells; ++cell)
+                if (NameGrid(1252)[static_cast<size_t>(cell)] == name.substr(typed, 1)) {
+                    column = cell % NameColumns;
+                    row = cell / NameColumns;
+                }
+        if (input.Row != row)
+            Tap(input.Row < row ? vk::Down : vk::Up);
+        else if (input.Column != column)
+            Tap(input.Column < column ? vk::Right : vk::Left);
+        else {
+            Tap(vk::Return);
+            ++typed;
+        }
+        return typed > name.size();
+    };
+    Play(NewGame() + ToTheMerchant() + Trade(0, 0) +
+         std::vector<TStep>{Do([&] { bought = {GamePartyInfo->Gold, GamePartyInfo->GetItemCount(kPotion)}; }),
+                            Press([] { return ShopScene->ShopState == TQenShopScene::stBuyList; }, vk::Escape)} +
+         Trade(1, 0) +
+         std::vector<TStep>{Do([&] { sold = {GamePartyInfo->Gold, GamePartyInfo->GetItemCount(kPotion)}; })} +
+         LeaveShop() +
+         std::vector<TStep>{WalkTo(10, 6), WalkTo(4, 8), Speak(dLeft),
+                            ReadUntil([] { return Scene() == scName && NameScene->SetupDone; }),
+                            Do([&] { shownName = NameScene->ViewWindow.Name; }), type,
+                            Until([] { return Scene() == scField; }),
+                            Do([&] { typedName = GamePlayer->GetActor(1)->GetName(); })});
+
+    EXPECT_EQ(bought.Gold, 80) << "the potion costs 20";
+    EXPECT_EQ(bought.Potions, 4);
+    EXPECT_EQ(sold.Gold, 90) << "and sells for 10";
+    EXPECT_EQ(sold.Potions, 3);
+    EXPECT_EQ(shownName, "Aria") << "the entry starts from the hero's name";
+    EXPECT_EQ(typedName, name);
 }
 
 }  // namespace
