@@ -135,6 +135,7 @@ protected:
             }
         };
         EXPECT_EQ(RunProgram({"TestPlay", "-", "Window"}), 0);
+        Host().OnPoll = nullptr;
         EXPECT_EQ(at, steps.size()) << "the program ended early";
     }
 
