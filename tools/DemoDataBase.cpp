@@ -137,7 +137,7 @@ void FillTerms()
     world.Picture = "World";
     // Water is water and cannot be walked on. The plain chips from 18 + 48 on are forest,
     // its second half too deep to walk through; from 18 + 96 on stone walls, the last of
-    // them a counter, and from 18 + 120 on stone floor.
+    // them drawn as a counter, and from 18 + 120 on stone floor.
     auto chips = [&](int32_t from, int32_t to, uint16_t terrain, uint8_t passage) {
         for (int32_t chip = from; chip < to; ++chip) {
             world.Terrain[static_cast<size_t>(chip)] = terrain;
@@ -148,7 +148,10 @@ void FillTerms()
     chips(18 + 48, 18 + 72, 2, 15);
     chips(18 + 72, 18 + 96, 4, 0);
     chips(18 + 96, 18 + 119, 1, 0);
-    chips(18 + 119, 18 + 120, 1, TQenChipSetItem::psCounter);
+    chips(18 + 119, 18 + 120, 1, 0);
+    // The last upper chip is drawn empty: laid over the counter chips, it is the counter the
+    // action key speaks across.
+    world.UpperPassage[143] = TQenChipSetItem::psCounter;
 }
 
 void FillItems()

@@ -12,7 +12,8 @@ constexpr uint16_t Grass = 5000;       // lower chip 18
 constexpr uint16_t Forest = 5048;      // lower chips 66..89: forest that can be walked
 constexpr uint16_t DeepForest = 5072;  // lower chips 90..113: forest that stops walkers
 constexpr uint16_t Wall = 5096;        // lower chips 114..137: stone walls
-constexpr uint16_t Counter = 5119;     // lower chip 137: a counter spoken across
+constexpr uint16_t Counter = 5119;     // lower chip 137: the counter's picture
+constexpr uint16_t CounterTop = 10143; // upper chip 143: drawn empty, the counter spoken across
 constexpr uint16_t Floor = 5120;       // lower chips 138..161: stone floor
 constexpr uint16_t Path = 4000;        // the first autotile
 constexpr uint16_t Lake = 0;           // shallow water
@@ -271,6 +272,9 @@ void BuildHall(TQenMap& map)
     // Counters before the keeper and the merchant.
     Fill(lower, 3, 4, 8, 5, Counter);
     Fill(lower, 12, 4, 17, 5, Counter);
+    TQenMapLayer& upper = *map.UpperLayer;
+    Fill(upper, 3, 4, 8, 5, CounterTop);
+    Fill(upper, 12, 4, 17, 5, CounterTop);
 
     Door(map, 1, 10, 12, mapMeadow, 6, 8, faceDown);
 

@@ -193,8 +193,9 @@ void DrawChipSet(const std::string& folder)
             return GrassAt(x0 + i, y0 + j);
         });
     }
-    // Upper tiles: 0 stays empty; the others are flowers and stones over nothing.
-    for (int32_t k = 1; k < 144; ++k) {
+    // Upper tiles: 0 and 143 (the counter overlay) stay empty; the others are flowers and
+    // stones over nothing.
+    for (int32_t k = 1; k < 143; ++k) {
         const int32_t k2 = k + 48;
         const int32_t x0 = 288 + 96 * (k2 / 96) + 16 * (k % 6), y0 = 16 * ((k2 % 96) / 6);
         c.Fill(x0, y0, 16, 16, [&](int32_t i, int32_t j) -> uint8_t {

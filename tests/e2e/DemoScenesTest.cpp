@@ -23,6 +23,7 @@
 #include "platform/Platform.h"
 #include "scenes/FormQenGameMain.h"
 #include "scenes/QS_Menu.h"
+#include "game/QGD_Scripter.h"
 #include "scenes/QS_MessageWindow.h"
 #include "scenes/QS_Name.h"
 #include "scenes/QS_SaveFile.h"
@@ -260,12 +261,10 @@ protected:
             return false;
         };
     }
-    // From the meadow's start into the village hall, round the end of the merchant's counter
-    // and to his side. (The demo lays its counters on the lower layer, where the action key
-    // does not reach across them: it looks for the counter flag of the upper tile.)
+    // From the meadow's start into the village hall, and to the merchant across his counter.
     std::vector<TStep> ToTheMerchant()
     {
-        return {WalkTo(6, 8), WalkInto(dUp, kHall), WalkTo(10, 3), WalkTo(13, 3), Speak(dRight),
+        return {WalkTo(6, 8), WalkInto(dUp, kHall), WalkTo(14, 5), Speak(dUp),
                 Until([] { return Scene() == scShop && ShopScene->SetupDone; })};
     }
 
@@ -501,6 +500,31 @@ TEST_F(DemoScenesTest, TheMerchantBuysAndSellsAndTheSageRenamesTheHero)
     EXPECT_EQ(sold.Potions, 3);
     EXPECT_EQ(shownName, "Aria") << "the entry starts from the hero's name";
     EXPECT_EQ(typedName, name);
+}
+
+}  // namespace
+
+namespace {
+
+// In the village hall: the inn keeper, spoken to across his counter, offers the night for
+// 10 gold and the party stays; the crystal opens the save scene from its event.
+TEST_F(DemoScenesTest, TheInnKeeperAcrossHisCounterAndTheCrystalOpenTheirScenes)
+{
+    int32_t goldAfterInn = -1;
+    bool saveSceneOpened = false;
+    Play(NewGame() +
+         std::vector<TStep>{WalkTo(6, 8), WalkInto(dUp, kHall), WalkTo(5, 5), Speak(dUp),
+                            // Enter through the offer: the cursor starts on staying.
+                            ReadUntil([] { return GamePartyInfo->Gold != 100; }),
+                            Do([&] { goldAfterInn = GamePartyInfo->Gold; }),
+                            ReadUntil([] { return !MapScripter->IsRunning(); }),
+                            WalkTo(16, 9), Speak(dUp),
+                            ReadUntil([] { return Scene() == scSaveFile; }),
+                            Do([&] { saveSceneOpened = true; }),
+                            Press([] { return Scene() == scSaveFile && SaveFileScene->SetupDone; }, vk::Escape),
+                            Until([] { return Scene() == scField; })});
+    EXPECT_EQ(goldAfterInn, 90) << "the night costs 10 gold";
+    EXPECT_TRUE(saveSceneOpened);
 }
 
 }  // namespace
