@@ -13,19 +13,14 @@
 #include "game/QGD_Character.h"
 #include "game/QGD_Event.h"
 #include "game/QGD_Map.h"
+#include "game/QGD_Party.h"
 #include "game/QGD_SaveData.h"
 #include "scenes/FormQenGameMain.h"
 
 namespace {
 
-class TWalker : public TQengCharacter {
-public:
-    using TQengCharacter::TQengCharacter;
-    void DecideMove() override { RunMoveRoute(*CustomRoute, CustomRouteIndex, true); }
-};
-
 struct TWorld {
-    TWorld() : Platform("map_state"), File(1), Party(0)
+    TWorld() : Platform("map_state"), File(1)
     {
         TQenChipSetItem* chips = DbChipSet->GetOrAddItem(1);
         chips->UpperPassage[1] = 0;
@@ -42,13 +37,11 @@ struct TWorld {
             page->Layer = static_cast<uint8_t>(id % 3);
         }
         State = std::make_unique<TQengSaveData>();
-        Party.SetPosition(1, 4, 4);
-        MapParty = &Party;
+        GameParty->TQengCharacter::SetPosition(1, 4, 4);
     }
     TFuzzPlatform Platform;
     TQenDataBase Db;
     TQenMap File;
-    TWalker Party;
     std::unique_ptr<TQengSaveData> State;
 };
 

@@ -7,6 +7,7 @@
 #include "data/QD_DataBase.h"
 #include "data/QD_Ground.h"
 #include "game/QGD_Event.h"
+#include "game/QGD_Party.h"
 #include "game/QGD_Screen.h"
 #include "game/QGD_Map.h"
 #include "game/QGD_Random.h"
@@ -276,8 +277,8 @@ void TQengCharacter::FaceTowards(int32_t tx, int32_t ty)
 
 void TQengCharacter::FaceHero()
 {
-    if (MapParty)
-        FaceTowards(MapParty->X, MapParty->Y);
+    if (GameParty)
+        FaceTowards(GameParty->X, GameParty->Y);
 }
 
 void TQengCharacter::FaceAwayFromHero()

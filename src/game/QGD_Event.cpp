@@ -5,6 +5,7 @@
 #include "data/QD_Event.h"
 #include "data/QD_Map.h"
 #include "game/QGD_Map.h"
+#include "game/QGD_Party.h"
 #include "game/QGD_PartyInfo.h"
 #include "game/QGD_Random.h"
 #include "game/QGD_System.h"
@@ -169,9 +170,9 @@ void TQengEventItem::RequestStart()
     StartRequested = true;
     Halted = true;
     const int32_t trigger = GetTrigger();
-    if (trigger <= trgEventTouch && !FacingLocked && AnimationType != 5 && MapParty) {
+    if (trigger <= trgEventTouch && !FacingLocked && AnimationType != 5 && GameParty) {
         const uint8_t direction = Direction;
-        FaceTowards(MapParty->X, MapParty->Y);
+        FaceTowards(GameParty->X, GameParty->Y);
         Facing = Direction & 3;
         Direction = direction;
     }
@@ -179,8 +180,8 @@ void TQengEventItem::RequestStart()
 
 void TQengEventItem::CheckHeroTouch()
 {
-    if (MapScriptRunning() || !MapParty || MapParty->X != X || MapParty->Y != Y || Layer == 1 ||
-        GetTrigger() != trgEventTouch || MapParty->CustomRouteRunning)
+    if (MapScriptRunning() || !GameParty || GameParty->X != X || GameParty->Y != Y || Layer == 1 ||
+        GetTrigger() != trgEventTouch || GameParty->CustomRouteRunning)
         return;
     WaitCounter = 0;
     RequestStart();
@@ -189,14 +190,14 @@ void TQengEventItem::CheckHeroTouch()
 
 void TQengEventItem::CheckEventTouch()
 {
-    if (MapScriptRunning() || !MapParty || !GameMap || Layer != 1 || GetTrigger() != trgEventTouch)
+    if (MapScriptRunning() || !GameParty || !GameMap || Layer != 1 || GetTrigger() != trgEventTouch)
         return;
     int32_t nx = X, ny = Y;
     if (Direction == dirUp || Direction == dirUpRight || Direction == dirUpLeft) --ny;
     if (Direction == dirDown || Direction == dirDownRight || Direction == dirDownLeft) ++ny;
     if (Direction == dirRight || Direction == dirUpRight || Direction == dirDownRight) ++nx;
     if (Direction == dirLeft || Direction == dirUpLeft || Direction == dirDownLeft) --nx;
-    if (GameMap->WrapX(nx) != MapParty->X || GameMap->WrapY(ny) != MapParty->Y)
+    if (GameMap->WrapX(nx) != GameParty->X || GameMap->WrapY(ny) != GameParty->Y)
         return;
     WaitCounter = 0;
     RequestStart();

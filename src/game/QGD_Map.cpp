@@ -7,19 +7,17 @@
 #include "data/QD_MapTree.h"
 #include "game/QGD_Character.h"
 #include "game/QGD_Event.h"
-#include "game/QGD_Links.h"
 #include "game/QGD_Panorama.h"
 #include "game/QGD_Party.h"
 #include "game/QGD_Picture.h"
 #include "game/QGD_Screen.h"
 #include "game/QGD_Random.h"
 #include "game/QGD_Scripter.h"
+#include "game/QGD_Ship.h"
 #include "graphics/GR_CharSet.h"
 #include "graphics/GR_ChipSet.h"
 
 TQengMap* GameMap = nullptr;
-TQengCharacter* MapParty = nullptr;
-std::array<TQengCharacter*, 3> MapVehicles{};
 
 namespace {
 
@@ -228,9 +226,9 @@ int32_t TQengMap::GetCharacterCount() const
 TQengCharacter* TQengMap::OtherCharacter(int32_t which) const
 {
     if (which == 0)
-        return MapParty;
-    TQengCharacter* vehicle = MapVehicles[static_cast<size_t>(which - 1)];
-    return vehicle && MapParty && vehicle->MapId == MapParty->MapId ? vehicle : nullptr;
+        return GameParty;
+    TQengCharacter* vehicle = VehicleByIndex(which - 1);
+    return vehicle && GameParty && vehicle->MapId == GameParty->MapId ? vehicle : nullptr;
 }
 
 TQengCharacter* TQengMap::GetCharacter(int32_t index) const
@@ -307,7 +305,7 @@ int32_t TQengMap::GetEncounterSteps() const
 {
     if (EncounterStepsOverride != -1)
         return EncounterStepsOverride;
-    const TQenMapTreeItem* item = MapTree && MapParty ? MapTree->FindItem(MapParty->MapId) : nullptr;
+    const TQenMapTreeItem* item = MapTree && GameParty ? MapTree->FindItem(GameParty->MapId) : nullptr;
     return item ? item->EncounterSteps : 0;
 }
 
@@ -379,16 +377,16 @@ void TQengMap::Load(bool reset)
 {
     if (reset)
         Clear();
-    if (!MapParty || MapParty->MapId == 0)
+    if (!GameParty || GameParty->MapId == 0)
         throw Exception("Un script d'évènement fait référence à une carte qui n'existe pas.");
     if (!CurrentMap)
         throw Exception("Un script d'évènement fait référence à une carte qui n'existe pas.");
     // The events list refers to the map file's events: it goes before they are replaced.
     Events->Clear();
-    CurrentMap->LoadByID(MapParty->MapId);
+    CurrentMap->LoadByID(GameParty->MapId);
     if (CurrentMap->Generated) {
         const TQenMapStartPosition* starts = MapTree ? MapTree->StartPositions.get() : nullptr;
-        CurrentMap->GenerateDungeon(MapParty->X, MapParty->Y, starts, [](int32_t n) { return Random(n); });
+        CurrentMap->GenerateDungeon(GameParty->X, GameParty->Y, starts, [](int32_t n) { return Random(n); });
     }
     if (GetCharSetCache())
         GetCharSetCache()->Transparent = true;
@@ -396,8 +394,8 @@ void TQengMap::Load(bool reset)
         GetChipSetGraphic()->SetTransparent(true);
     GameParty->RefreshGraphic();
     GameParty->ResetCamera();
-    SetScrollX(256 * MapParty->X - CameraX);
-    SetScrollY(256 * MapParty->Y - CameraY);
+    SetScrollX(256 * GameParty->X - CameraX);
+    SetScrollY(256 * GameParty->Y - CameraY);
     ApplyPanorama(true);
     GamePanorama->SetOffsetX(ScrollX);
     GamePanorama->SetOffsetY(ScrollY);
@@ -410,21 +408,10 @@ void TQengMap::Load(bool reset)
 TQengCharacter* TQengMap::FindCharacter(int32_t id) const
 {
     if (id == 10001)
-        return &PartyCharacter();
-    if (id >= 10002 && id <= 10004) {
-        TQengCharacter* vehicle = MapVehicles[static_cast<size_t>(id - 10002)];
-        if (!vehicle)
-            throw ENotBuilt("The vehicles");
-        return vehicle;
-    }
+        return GameParty;
+    if (id >= 10002 && id <= 10004)
+        return VehicleByIndex(id - 10002);
     return Events->FindById(id);
-}
-
-TQengCharacter& PartyCharacter()
-{
-    if (!MapParty)
-        throw Exception("No party character");
-    return *MapParty;
 }
 
 bool MapScriptRunning()

@@ -108,13 +108,6 @@ private:
 };
 
 extern TQengMap* GameMap;
-// The party and the three vehicles (boat, ship, airship) as map characters; set by their
-// owners, null while absent.
-extern TQengCharacter* MapParty;
-extern std::array<TQengCharacter*, 3> MapVehicles;
-
-// The party as a map character; raises the not-built error while there is none.
-TQengCharacter& PartyCharacter();
 // The map interpreter runs a script.
 bool MapScriptRunning();
 // The saved states of the map (its events, the map interpreter and the events' own

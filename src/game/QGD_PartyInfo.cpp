@@ -6,7 +6,6 @@
 #include "data/Folders.h"
 #include "data/QD_DataBase.h"
 #include "game/QGD_Event.h"
-#include "game/QGD_Links.h"
 #include "game/QGD_Party.h"
 #include "game/QGD_Map.h"
 #include "game/QGD_Teleport.h"

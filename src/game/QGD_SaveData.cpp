@@ -47,7 +47,6 @@ TQengSaveData::TQengSaveData()
     GameScreen = Screen.get();
     Party = std::make_unique<TQengParty>();
     GameParty = Party.get();
-    MapParty = GameParty;
     // The vehicles after the party.
     Boat = std::make_unique<TQengShip>(TQengShip::vkBoat);
     Ship = std::make_unique<TQengShip>(TQengShip::vkShip);
@@ -55,7 +54,6 @@ TQengSaveData::TQengSaveData()
     GameBoat = Boat.get();
     GameShip = Ship.get();
     GameAirship = Airship.get();
-    MapVehicles = {GameBoat, GameShip, GameAirship};
     Map = std::make_unique<TQengMap>();
     GameMap = Map.get();
     MapScript = std::make_unique<TQengScripter>();
@@ -72,8 +70,6 @@ TQengSaveData::~TQengSaveData()
     GameCommonEvent = nullptr;
     MapScripter = nullptr;
     GameMap = nullptr;
-    if (MapParty == GameParty)
-        MapParty = nullptr;
     GameParty = nullptr;
     GameTeleport = nullptr;
     if (SystemGraphic == &System->Graphic)
@@ -84,7 +80,6 @@ TQengSaveData::~TQengSaveData()
     BattleMonsters = nullptr;
     GamePartyInfo = nullptr;
     GamePlayer = nullptr;
-    MapVehicles = {};
     GameBoat = GameShip = GameAirship = nullptr;
     GameSystem = nullptr;
 }

@@ -456,7 +456,7 @@ void TQengScripter::RunMapFrame()
         if (TestPlayMode && platform::Services().Host && platform::Services().Host->IsKeyDown(vk::F10)) {
             if (IsRunning()) {
                 MessageLink().Close();
-                PartyCharacter().EndMoveRoute();
+                GameParty->EndMoveRoute();
                 EndScript();
             }
             return;

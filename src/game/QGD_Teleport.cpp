@@ -5,7 +5,6 @@
 #include "platform/SysUtils.h"
 #include "data/QD_MapTree.h"
 #include "game/QGD_Event.h"
-#include "game/QGD_Links.h"
 #include "game/QGD_Party.h"
 #include "game/QGD_Map.h"
 #include "game/QGD_System.h"

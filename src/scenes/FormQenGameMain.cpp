@@ -47,19 +47,6 @@ static const char* const kNoPackageText = "La CPK de Storyloom 3 n'est pas prés
 static const char* const kNoPackageCaption = "Storyloom 3";
 static const char* const kDefaultTitle = "Sin título";
 
-namespace {
-
-const char* const kSceneNames[scSceneCount] = {"The field scene", "The menu scene", "The battle scene",
-    "The shop scene", "The name entry scene", "The save/load scene", "The title scene", "The game-over scene",
-    "The debug scene"};
-
-}  // namespace
-
-void TQenNotBuiltScene::Update()
-{
-    throw ENotBuilt(Name);
-}
-
 TFormQenGameMain::TFormQenGameMain(std::vector<std::string> words) : Words(std::move(words))
 {
     FormQenGameMain = this;
@@ -144,29 +131,18 @@ void TFormQenGameMain::FormShow()
     MessageWindow = Message.get();
     MessageLinkObject = std::make_unique<TQenMessageLink>(*Message, *Pool);
     GameLinks().Message = MessageLinkObject.get();
-    for (size_t code = 0; code < scSceneCount; ++code) {
-        if (code == scTitle)
-            SceneObjects[code] = std::make_unique<TQenTitleScene>();
-        else if (code == scGameOver)
-            SceneObjects[code] = std::make_unique<TQenGameOverScene>();
-        else if (code == scSaveFile)
-            SceneObjects[code] = std::make_unique<TQenSaveFileScene>();
-        else if (code == scMenu)
-            SceneObjects[code] = std::make_unique<TQenMenuScene>();
-        else if (code == scField)
-            SceneObjects[code] = std::make_unique<TQenFieldScene>();
-        else if (code == scBattle)
-            SceneObjects[code] = std::make_unique<TQenBattleScene>();
-        else if (code == scShop)
-            SceneObjects[code] = std::make_unique<TQenShopScene>();
-        else if (code == scName)
-            SceneObjects[code] = std::make_unique<TQenNameScene>();
-        else if (code == scDebug)
-            SceneObjects[code] = std::make_unique<TQenDebugScene>();
-        else
-            SceneObjects[code] = std::make_unique<TQenNotBuiltScene>(kSceneNames[code]);
+    // The nine scenes, in the order of their codes.
+    SceneObjects[scField] = std::make_unique<TQenFieldScene>();
+    SceneObjects[scMenu] = std::make_unique<TQenMenuScene>();
+    SceneObjects[scBattle] = std::make_unique<TQenBattleScene>();
+    SceneObjects[scShop] = std::make_unique<TQenShopScene>();
+    SceneObjects[scName] = std::make_unique<TQenNameScene>();
+    SceneObjects[scSaveFile] = std::make_unique<TQenSaveFileScene>();
+    SceneObjects[scTitle] = std::make_unique<TQenTitleScene>();
+    SceneObjects[scGameOver] = std::make_unique<TQenGameOverScene>();
+    SceneObjects[scDebug] = std::make_unique<TQenDebugScene>();
+    for (size_t code = 0; code < scSceneCount; ++code)
         Scenes[code] = SceneObjects[code].get();
-    }
     FieldScene = static_cast<TQenFieldScene*>(Scenes[scField]);
     GameLinks().Field = FieldScene;
     SaveSceneLinkObject = std::make_unique<TQenSaveSceneLink>(*SaveFileScene);

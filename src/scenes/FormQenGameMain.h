@@ -33,14 +33,6 @@ extern bool ShowTitleScreen;
 // The nine scenes by scene code (an empty base scene where a scene does not exist yet).
 extern std::array<TQenScene*, scSceneCount> Scenes;
 
-// The slot of a scene that is not built yet: it says so as soon as the game goes there.
-class TQenNotBuiltScene : public TQenScene {
-public:
-    explicit TQenNotBuiltScene(const char* name) : Name(name) {}
-    void Update() override;
-    const char* const Name;
-};
-
 class TFormQenGameMain {
 public:
     // words: the command-line words after the program name.

@@ -17,6 +17,7 @@
 #include "game/QGD_Player.h"
 #include "game/QGD_Random.h"
 #include "game/QGD_Screen.h"
+#include "game/QGD_Ship.h"
 #include "game/QGD_Scripter.h"
 #include "game/QGD_System.h"
 #include "graphics/GR_ChipSet.h"
@@ -260,9 +261,9 @@ void TQenFieldScene::GatherCharacters()
         (e->Layer == 0 ? Below : e->Layer == 2 ? Above : Same).push_back(e);
     }
     Same.push_back(GameParty);
-    for (size_t k = 0; k < MapVehicles.size(); ++k) {
-        TQengCharacter* v = MapVehicles[k];
-        if (v && v->MapId == GameParty->MapId && v->IsNearScreen() && !(k == 2 && v->Flying))
+    for (int32_t k = 0; k < 3; ++k) {
+        TQengShip* v = VehicleByIndex(k);
+        if (v->MapId == GameParty->MapId && v->IsNearScreen() && !(k == 2 && v->Flying))
             Same.push_back(v);
     }
     for (auto* list : {&Below, &Same, &Above})
@@ -331,8 +332,7 @@ void TQenFieldScene::Draw()
     DrawTiles(true, offsetX, offsetY);
     for (TQengCharacter* c : Above)
         c->Draw(board);
-    if (TQengCharacter* airship = MapVehicles[2];
-        airship && airship->MapId == GameParty->MapId && airship->Flying && airship->IsNearScreen())
+    if (TQengCharacter* airship = GameAirship; airship->MapId == GameParty->MapId && airship->Flying && airship->IsNearScreen())
         airship->Draw(board);
     GameScreen->DrawWeather(board);
     GamePicture->DrawAll(board);

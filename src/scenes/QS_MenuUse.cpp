@@ -11,6 +11,7 @@
 #include "game/QGD_Event.h"
 #include "game/QGD_Links.h"
 #include "game/QGD_Map.h"
+#include "game/QGD_Party.h"
 #include "game/QGD_PartyInfo.h"
 #include "game/QGD_Player.h"
 #include "game/QGD_System.h"
@@ -329,7 +330,7 @@ void TQenMenuScene::TeleportTo(int32_t position)
     GameTeleport->GetItem(position)->Execute();
     // The party stands on its new place: the field loads what it must and runs the
     // events once before the screen comes back.
-    const TQengCharacter& party = PartyCharacter();
+    const TQengCharacter& party = *GameParty;
     FieldLink().RequestTransfer(party.MapId, party.X, party.Y, 0);
     FieldLink().PerformTransfer();
     Scenes[scField]->FadeIn(2);

@@ -5,6 +5,7 @@
 
 #include "game/QGD_Character.h"
 #include "game/QGD_Map.h"
+#include "game/QGD_Party.h"
 #include "game/QGD_PartyInfo.h"
 #include "game/QGD_Player.h"
 #include "game/QGD_System.h"
@@ -87,7 +88,7 @@ void TQenMessageWindow::Open()
     } else {
         Position = std::clamp(GameSystem->MessagePosition, 0, 2);
         if (GameSystem->MessageAutoPlace) {
-            const int32_t y = PartyCharacter().GetScreenY();
+            const int32_t y = GameParty->GetScreenY();
             if (Position == 1)
                 Position = y < 120 ? 2 : 0;
             else if (y <= 112)

@@ -41,8 +41,15 @@
 #include "platform/Keys.h"
 #include "scenes/FormQenGameMain.h"
 #include "scenes/QS_Battle.h"
+#include "scenes/QS_Debug.h"
 #include "scenes/QS_Field.h"
+#include "scenes/QS_GameOver.h"
+#include "scenes/QS_Menu.h"
 #include "scenes/QS_MessageWindow.h"
+#include "scenes/QS_Name.h"
+#include "scenes/QS_SaveFile.h"
+#include "scenes/QS_Shop.h"
+#include "scenes/QS_Title.h"
 #include "scenes/QS_Window.h"
 
 namespace {
@@ -181,11 +188,16 @@ TEST_F(LinksTest, AfterFormShowOnlyThePartsNotBuiltAreMissing)
     EXPECT_EQ(GameLinks().Battle, BattleScene);
     EXPECT_NE(dynamic_cast<TQenMessageLink*>(GameLinks().Message), nullptr);
 
-    std::vector<std::string> scenes;
-    for (TQenScene* scene : Scenes)
-        if (const auto* missing = dynamic_cast<TQenNotBuiltScene*>(scene))
-            scenes.emplace_back(missing->Name);
-    EXPECT_EQ(scenes, std::vector<std::string>{});
+    // Every scene slot holds its own scene.
+    EXPECT_NE(dynamic_cast<TQenFieldScene*>(Scenes[scField]), nullptr);
+    EXPECT_NE(dynamic_cast<TQenMenuScene*>(Scenes[scMenu]), nullptr);
+    EXPECT_NE(dynamic_cast<TQenBattleScene*>(Scenes[scBattle]), nullptr);
+    EXPECT_NE(dynamic_cast<TQenShopScene*>(Scenes[scShop]), nullptr);
+    EXPECT_NE(dynamic_cast<TQenNameScene*>(Scenes[scName]), nullptr);
+    EXPECT_NE(dynamic_cast<TQenSaveFileScene*>(Scenes[scSaveFile]), nullptr);
+    EXPECT_NE(dynamic_cast<TQenTitleScene*>(Scenes[scTitle]), nullptr);
+    EXPECT_NE(dynamic_cast<TQenGameOverScene*>(Scenes[scGameOver]), nullptr);
+    EXPECT_NE(dynamic_cast<TQenDebugScene*>(Scenes[scDebug]), nullptr);
 
     // Every event command has its handler.
     EXPECT_EQ(UnbuiltCommandCodes(), std::vector<int32_t>{});

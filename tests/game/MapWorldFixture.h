@@ -60,7 +60,6 @@ protected:
     }
     void TearDown() override
     {
-        MapVehicles = {};
         State.reset();
         Map = nullptr;
         CurrentMap = nullptr;

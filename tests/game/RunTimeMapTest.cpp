@@ -3,6 +3,7 @@
 #include "MapWorldFixture.h"
 #include "game/QGD_Panorama.h"
 #include "game/QGD_Screen.h"
+#include "game/QGD_Ship.h"
 
 namespace {
 
@@ -225,20 +226,18 @@ TEST_F(RunTimeMapTest, CharactersAreEventsThenThePartyThenVehiclesOnItsMap)
 {
     AddFileEvent(5, 1, 1);
     BuildEvents();
-    TTestWalker boat(0), airship(0);
-    boat.SetPosition(1, 2, 2);
-    airship.SetPosition(7, 2, 2);
-    MapVehicles = {&boat, nullptr, &airship};
+    GameBoat->TQengCharacter::SetPosition(1, 2, 2);
+    GameShip->TQengCharacter::SetPosition(0, 0, 0);
+    GameAirship->TQengCharacter::SetPosition(7, 2, 2);
     ASSERT_EQ(Map->GetCharacterCount(), 3);
     EXPECT_EQ(Map->GetCharacter(0), Map->Events->FindById(5));
     EXPECT_EQ(Map->GetCharacter(1), Party);
-    EXPECT_EQ(Map->GetCharacter(2), &boat);
+    EXPECT_EQ(Map->GetCharacter(2), GameBoat);
     EXPECT_EQ(Map->GetCharacter(3), nullptr);
     // The boat on the party's map blocks it; the airship elsewhere does not count.
     Party->TQengCharacter::SetPosition(1, 2, 1);
     Party->Step(dirDown);
     EXPECT_EQ(Party->Y, 1);
-    MapVehicles = {};
 }
 
 }  // namespace

@@ -264,7 +264,7 @@ TEST_F(WorldCommandsTest, TransferFromAParallelEventWaitsForTheFieldAndAnotherMa
         {
             TTestFieldLink::PerformTransfer();
             // Only the party's place: there is no map file to load.
-            MapParty->TQengCharacter::SetPosition(Requested[0], Requested[1], Requested[2]);
+            GameParty->TQengCharacter::SetPosition(Requested[0], Requested[1], Requested[2]);
         }
     } field;
     GameLinks().Field = &field;

@@ -7,8 +7,7 @@
 #include <cstdlib>
 #include <memory>
 
-#include "../support/TestLinks.h"
-#include "SceneFixture.h"
+#include "BattleSceneFixture.h"
 #include "data/QD_Battle.h"
 #include "data/QD_Animation.h"
 #include "data/QD_DataBase.h"
@@ -27,11 +26,11 @@
 
 namespace {
 
-class BattleSceneTest : public SceneFixture {
+class BattleSceneTest : public BattleSceneFixture {
 protected:
     void SetUp() override
     {
-        SceneFixture::SetUp();
+        BattleSceneFixture::SetUp();
         Db = std::make_unique<TQenDataBase>();
         GameRandom().Randomize(3);
         DbPlayer->GetOrAddItem(1)->BattleCommands.Ids[0] = 1;
@@ -48,33 +47,14 @@ protected:
     }
     void TearDown() override
     {
-        Links.reset();
-        Scene.reset();
-        MessagePool = nullptr;
-        MessageWindow = nullptr;
-        Window.reset();
-        Pool.reset();
-        State.reset();
+        ReleaseBattle();
         Db.reset();
-        SceneFixture::TearDown();
+        BattleSceneFixture::TearDown();
     }
     // The game state, the message window and the scene, set up for troop 1.
     void Start()
     {
-        Scene.reset();
-        Links.reset();
-        State.reset();
-        State = std::make_unique<TQengSaveData>();
-        State->Reset();
-        Pool = std::make_unique<TQenMessagePool>();
-        MessagePool = Pool.get();
-        Window = std::make_unique<TQenMessageWindow>();
-        MessageWindow = Window.get();
-        Links = std::make_unique<TTestLinks>();
-        Scene = std::make_unique<TQenBattleScene>();
-        GameLinks().Battle = Scene.get();
-        GameSystem->SceneCode = scBattle;
-        Scene->TroopId = 1;
+        NewBattle(1);
         Actor().AgilityBonus += 50 - Actor().GetAgility();
         Actor().AttackBonus += 100;
     }
@@ -100,11 +80,6 @@ protected:
     }
 
     std::unique_ptr<TQenDataBase> Db;
-    std::unique_ptr<TQengSaveData> State;
-    std::unique_ptr<TQenMessagePool> Pool;
-    std::unique_ptr<TQenMessageWindow> Window;
-    std::unique_ptr<TTestLinks> Links;
-    std::unique_ptr<TQenBattleScene> Scene;
 };
 
 TEST_F(BattleSceneTest, TheCommandWindowOpensWhenTheHalfGaugeOverflowsAndTheStrikeVaries)

@@ -92,7 +92,6 @@ protected:
     {
         Scene.reset();
         Scenes[scField] = nullptr;
-        MapParty = nullptr;
         MapTree = nullptr;
         State.reset();
         Data.reset();

@@ -7,6 +7,7 @@
 
 #include "../support/GameFiles.h"
 #include "SceneFixture.h"
+#include "game/QGD_Party.h"
 #include "game/QGD_Character.h"
 #include "game/QGD_Map.h"
 #include "data/QD_DataBase.h"
@@ -182,12 +183,8 @@ TEST_F(MessageWindowTest, KeyCodeStopsTypingUntilDecision)
 TEST_F(MessageWindowTest, NoKeyCodeClosesByItself)
 {
     // In the field the automatic placement asks where the party stands.
-    class TStill : public TQengCharacter {
-    public:
-        using TQengCharacter::TQengCharacter;
-        void DecideMove() override {}
-    } party(0);
-    MapParty = &party;
+    TQengParty party;
+    GameParty = &party;
     System->SceneCode = scField;
     Window->Continuation = true;
     Show({"hi\\^"});
@@ -199,7 +196,7 @@ TEST_F(MessageWindowTest, NoKeyCodeClosesByItself)
     EXPECT_FALSE(Window->IsVisible());
     EXPECT_FALSE(Window->Continuation);
     EXPECT_TRUE(Window->Lines.empty());
-    MapParty = nullptr;
+    GameParty = nullptr;
 }
 
 TEST_F(MessageWindowTest, PenAdvancesByGlyphWidths)
