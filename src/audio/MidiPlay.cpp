@@ -16,6 +16,9 @@ namespace {
 // through the song.
 constexpr int64_t kMinScaledTempo = 10000;
 
+// How often the sequencer's timer wakes, in ms: each wake runs the periods up to the next.
+constexpr uint32_t kWakeMs = 10;
+
 const uint8_t kGmSystemOn[] = {0xF0, 0x7E, 0x7F, 0x09, 0x01, 0xF7};
 
 uint32_t Big32(const uint8_t* p)
@@ -213,12 +216,18 @@ TMidiPlayer::~TMidiPlayer()
     Timer.reset();
     std::lock_guard guard(Lock);
     StopLocked();
-    Device->Reset();
+    Device->Reset(Stamp());
+}
+
+uint64_t TMidiPlayer::Stamp()
+{
+    StampUs = std::max(StampUs, Stepping ? StepUs : Services().Clock->TimeUs());
+    return StampUs;
 }
 
 void TMidiPlayer::Short(uint8_t status, uint8_t data1, uint8_t data2)
 {
-    Device->ShortMsg(status | (uint32_t(data1) << 8) | (uint32_t(data2) << 16));
+    Device->ShortMsg(status | (uint32_t(data1) << 8) | (uint32_t(data2) << 16), Stamp());
 }
 
 void TMidiPlayer::LoadFromFile(const std::string& fileName)
@@ -272,7 +281,7 @@ void TMidiPlayer::Play()
     }
     // The sequencer's timer runs only while a song plays.
     if (!Timer)
-        Timer = Services().Timers->Start(static_cast<uint32_t>(Period / 1000), [this] { Tick(); });
+        Timer = Services().Timers->Start(std::max<uint32_t>(kWakeMs, Period / 1000), [this] { Tick(); });
 }
 
 bool TMidiPlayer::PlayLocked()
@@ -312,6 +321,7 @@ bool TMidiPlayer::PlayLocked()
     IsPlaying = true;
     HasLooped = false;
     StartTime = Services().Clock->TimeMs();
+    NextStepUs = Services().Clock->TimeUs() + Period;
     return true;
 }
 
@@ -340,7 +350,7 @@ void TMidiPlayer::OutputSysEx(size_t index, uint32_t now)
 {
     if (index < Events.SysEx.size()) {
         const auto& bytes = Events.SysEx[index];
-        Device->LongMsg(bytes.data(), bytes.size());
+        Device->LongMsg(bytes.data(), bytes.size(), Stamp());
     }
     if (index == 0) {
         ResetDone = true;
@@ -475,9 +485,22 @@ std::string TMidiPlayer::FileName() const
 void TMidiPlayer::Tick()
 {
     std::lock_guard guard(Lock);
-    if (!IsPlaying)
-        return;
-    const uint32_t now = Services().Clock->TimeMs();
+    const uint64_t now = Services().Clock->TimeUs();
+    const uint64_t wake = std::max<uint64_t>(kWakeMs * 1000, Period);
+    // After a stall the song goes on from now instead of catching up in a burst.
+    if (NextStepUs + 10 * wake < now)
+        NextStepUs = now;
+    Stepping = true;
+    while (IsPlaying && NextStepUs < now + wake) {
+        StepUs = NextStepUs;
+        NextStepUs += Period;
+        Step(static_cast<uint32_t>(StepUs / 1000));
+    }
+    Stepping = false;
+}
+
+void TMidiPlayer::Step(uint32_t now)
+{
     auto since = [&](uint32_t t) { return static_cast<int32_t>(now - t); };
     // The start-up stages, one per period at most.
     if (!ResetSent) {
@@ -555,7 +578,7 @@ void TMidiPlayer::Tick()
                     message = status | (10u << 8) | (uint32_t(std::clamp(p, 0, 127)) << 16);
                 }
             }
-            Device->ShortMsg(message);
+            Device->ShortMsg(message, Stamp());
         } else if (ev.Data.size() >= 2 && ev.Data[0] == 0xFF && ev.Data[1] == 0x51) {
             ChangeTempo(ev.Tempo);
         } else if (!ev.Data.empty() && ev.Data[0] == 0xF0) {

@@ -1,5 +1,7 @@
 // Standard MIDI Files read into one time-ordered event list, played by a sequencer of our
-// own on a periodic timer through the MIDI output, with master volume, fades, balance,
+// own through the MIDI output: it steps once a timer period (the shortest the timers keep)
+// and wakes every few milliseconds to run the periods until its next wake, each message
+// stamped with its own period's time. It plays with master volume, fades, balance,
 // tempo and the loop point that controller 111 marks.
 #pragma once
 
@@ -78,13 +80,17 @@ public:
     std::string FileName() const;
     const TMidiSong& Song() const { return Events; }
 
-    // One timer period of the sequencer (the timer thread).
+    // One wake of the sequencer (the timer thread): the periods due before the next one.
     void Tick();
 
 private:
     void StopLocked();
     bool PlayLocked();
     void StopTimer();
+    void Step(uint32_t now);
+    // The time a message sent now carries: its period's, or the clock's outside the
+    // sequencer, and never before one already sent.
+    uint64_t Stamp();
     void ComputeTickDivisor();
     void AdvanceTicks();
     void SendVolumes(uint32_t now);
@@ -122,6 +128,9 @@ private:
     int16_t FadeStartLevel = 0;
     bool ResetSent = false, ResetDone = false, BendSent = false, VolumesSent = false, PansSent = false;
     uint32_t FadeStartTime = 0, LastVolumeTime = 0, StartTime = 0;
+    // The time of the sequencer's next period, of the period running, of the last message.
+    uint64_t NextStepUs = 0, StepUs = 0, StampUs = 0;
+    bool Stepping = false;
     std::unique_ptr<platform::TPeriodicTimer> Timer;
 };
 

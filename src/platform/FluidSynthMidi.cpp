@@ -75,18 +75,18 @@ public:
         Anchored = false;
     }
 
-    void ShortMsg(uint32_t message) override { Queue({Clock.TimeUs(), TTimedMessage::Short, message, {}}); }
+    void ShortMsg(uint32_t message, uint64_t timeUs) override { Queue({timeUs, TTimedMessage::Short, message, {}}); }
 
-    void LongMsg(const uint8_t* data, size_t size) override
+    void LongMsg(const uint8_t* data, size_t size, uint64_t timeUs) override
     {
         // FluidSynth takes the message without its F0 and F7.
         if (size < 2 || data[0] != 0xF0)
             return;
         const size_t end = data[size - 1] == 0xF7 ? size - 1 : size;
-        Queue({Clock.TimeUs(), TTimedMessage::Long, 0, std::vector<uint8_t>(data + 1, data + end)});
+        Queue({timeUs, TTimedMessage::Long, 0, std::vector<uint8_t>(data + 1, data + end)});
     }
 
-    void Reset() override { Queue({Clock.TimeUs(), TTimedMessage::Reset, 0, {}}); }
+    void Reset(uint64_t timeUs) override { Queue({timeUs, TTimedMessage::Reset, 0, {}}); }
 
     void MixInto(int32_t* mix, size_t count) override
     {
@@ -95,9 +95,9 @@ public:
             Pending.clear();
             return;
         }
-        // The block stands for the time since the previous one: a message lands at its
-        // offset in it, one block after it was sent, so that the sequencer's timing keeps
-        // to the sample instead of to the block. The start follows the blocks' own length
+        // The block stands for the time since the previous one: a message lands at the
+        // offset of its time in it, one block late, so that the sequencer's timing keeps
+        // to the sample instead of to the block. Messages come in the order of their times. The start follows the blocks' own length
         // and is set anew when the calls drift from it by more than a block.
         const uint64_t now = Clock.TimeUs();
         const uint64_t length = count * 1000000 / TMixer::kOutputRate;

@@ -1,7 +1,6 @@
 #include "platform/Midi.h"
 
 #include "platform/SysUtils.h"
-#include "platform/Clock.h"
 
 namespace platform {
 
@@ -18,27 +17,26 @@ size_t ShortLength(uint8_t status)
 
 class TRecordingOutput : public TMidiOutput {
 public:
-    TRecordingOutput(TRecordingMidi& owner, TClock& clock) : Owner(owner), Clock(clock) {}
-    void ShortMsg(uint32_t message) override
+    explicit TRecordingOutput(TRecordingMidi& owner) : Owner(owner) {}
+    void ShortMsg(uint32_t message, uint64_t timeUs) override
     {
         ++Owner.Count;
         if (!Owner.Recording)
             return;
         const uint8_t bytes[3] = {uint8_t(message), uint8_t(message >> 8), uint8_t(message >> 16)};
-        Owner.Messages.push_back({Clock.TimeMs(), std::vector<uint8_t>(bytes, bytes + ShortLength(bytes[0]))});
+        Owner.Messages.push_back({uint32_t(timeUs / 1000), std::vector<uint8_t>(bytes, bytes + ShortLength(bytes[0]))});
     }
-    void LongMsg(const uint8_t* data, size_t size) override
+    void LongMsg(const uint8_t* data, size_t size, uint64_t timeUs) override
     {
         ++Owner.Count;
         if (!Owner.Recording)
             return;
-        Owner.Messages.push_back({Clock.TimeMs(), std::vector<uint8_t>(data, data + size)});
+        Owner.Messages.push_back({uint32_t(timeUs / 1000), std::vector<uint8_t>(data, data + size)});
     }
-    void Reset() override { ++Owner.Resets; }
+    void Reset(uint64_t) override { ++Owner.Resets; }
 
 private:
     TRecordingMidi& Owner;
-    TClock& Clock;
 };
 
 }  // namespace
@@ -48,7 +46,7 @@ std::unique_ptr<TMidiOutput> TRecordingMidi::Open()
     if (!Available)
         throw Exception("No MIDI output");
     ++Opened;
-    return std::make_unique<TRecordingOutput>(*this, Clock);
+    return std::make_unique<TRecordingOutput>(*this);
 }
 
 }  // namespace platform

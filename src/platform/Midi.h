@@ -14,13 +14,15 @@ namespace platform {
 class TAudioDevice;
 class TClock;
 
+// Every message carries the time it is due, in microseconds of the clock the service was
+// made with; it may lie a few milliseconds ahead, as the sequencer runs ahead of its wakes.
 class TMidiOutput {
 public:
     virtual ~TMidiOutput() = default;
-    virtual void ShortMsg(uint32_t message) = 0;
-    virtual void LongMsg(const uint8_t* data, size_t size) = 0;
+    virtual void ShortMsg(uint32_t message, uint64_t timeUs) = 0;
+    virtual void LongMsg(const uint8_t* data, size_t size, uint64_t timeUs) = 0;
     // All notes off and controllers back to their defaults on every channel.
-    virtual void Reset() = 0;
+    virtual void Reset(uint64_t timeUs) = 0;
     // Called before a song plays: the output may load what it needs (a sound font) then.
     virtual void Prepare() {}
 };
@@ -34,20 +36,18 @@ public:
 
 // FluidSynth over the device's mixer. The synthesizer and its sound font are loaded at the
 // first Prepare (messages before it find a fresh synthesizer's state and are dropped).
-// Messages are stamped with the clock's time and reach the synthesizer at their sample of
-// the audio block after the one in which they were sent.
+// A message reaches the synthesizer at the sample of its time, one audio block after it.
 std::unique_ptr<TMidiService> CreateFluidSynthMidi(TAudioDevice& device, TClock& clock);
 // The sound font the synthesizer loads; empty when none is installed.
 std::string FindSoundFont();
 
 struct TMidiRecord {
-    uint32_t TimeMs;
+    uint32_t TimeMs;  // the message's due time
     std::vector<uint8_t> Bytes;  // a short message as its 1 to 3 bytes
 };
 
 class TRecordingMidi : public TMidiService {
 public:
-    explicit TRecordingMidi(TClock& clock) : Clock(clock) {}
     std::unique_ptr<TMidiOutput> Open() override;
 
     bool Available = true;
@@ -57,9 +57,6 @@ public:
     int Resets = 0;
     size_t Count = 0;
     std::vector<TMidiRecord> Messages;
-
-private:
-    TClock& Clock;
 };
 
 }  // namespace platform

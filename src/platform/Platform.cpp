@@ -70,7 +70,7 @@ std::unique_ptr<TPlatform> CreateNullPlatform(const std::string& root, const std
     services->Host = std::make_unique<TNullHost>();
     services->Application = std::make_unique<TApplication>(*services->Host);
     services->Audio = std::make_unique<TNullAudioDevice>();
-    services->Midi = std::make_unique<TRecordingMidi>(manual);
+    services->Midi = std::make_unique<TRecordingMidi>();
     services->Timers = std::make_unique<TManualTimers>(manual);
     services->Mp3 = CreateMpg123Decoding();
     services->Adpcm = std::make_unique<TAdpcmCodec>();

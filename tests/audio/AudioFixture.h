@@ -6,6 +6,7 @@
 
 #include <unistd.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -51,3 +52,17 @@ protected:
 
     std::filesystem::path Root;
 };
+
+// The starts of the clicks in interleaved stereo: the first loud sample after 40 ms of quiet.
+inline std::vector<size_t> ClickOnsets(const std::vector<int16_t>& stereo)
+{
+    std::vector<size_t> onsets;
+    size_t quiet = 0;
+    for (size_t i = 0; i < stereo.size() / 2; ++i) {
+        const int level = std::abs(int(stereo[2 * i]));
+        if (level > 200 && quiet >= 44100 / 25)
+            onsets.push_back(i);
+        quiet = level > 200 ? 0 : quiet + 1;
+    }
+    return onsets;
+}

@@ -117,7 +117,9 @@ TEST_F(MelismaTest, PositionAndLoopFlagPerPlayer)
     Open();
     ASSERT_EQ(MelismaPlayMusic(Write("song.mid", Song).c_str()), -1);
     Timers().Run(141 + 1000);
-    EXPECT_EQ(MelismaMusicPosition(), 960);  // two beats at 480 ticks a quarter note
+    // Two beats at 480 ticks a quarter note; the sequencer runs up to one wake (10 ms) ahead.
+    EXPECT_GE(MelismaMusicPosition(), 960);
+    EXPECT_LE(MelismaMusicPosition(), 970);
     EXPECT_EQ(MelismaHasLooped(), 0);
     Timers().Run(4000);
     EXPECT_EQ(MelismaHasLooped(), -1);

@@ -427,7 +427,7 @@ TEST_F(MidiPlayerTest, RunsOnTheTimerThreadWhileTheMainThreadSteers)
 {
     auto& services = platform::Services();
     auto clock = platform::CreateSystemClock();
-    auto midi = std::make_unique<platform::TRecordingMidi>(*clock);
+    auto midi = std::make_unique<platform::TRecordingMidi>();
     platform::TRecordingMidi& recorded = *midi;
     services.Midi = std::move(midi);
     services.Timers = platform::CreateThreadTimers();
@@ -459,6 +459,35 @@ TEST_F(MidiPlayerTest, RunsOnTheTimerThreadWhileTheMainThreadSteers)
     EXPECT_EQ(recorded.Messages[16].Bytes, (Bytes{0xF0, 0x7E, 0x7F, 0x09, 0x01, 0xF7}));
     for (size_t i = 1; i < recorded.Messages.size(); ++i)
         ASSERT_GE(int32_t(recorded.Messages[i].TimeMs - recorded.Messages[i - 1].TimeMs), 0);
+}
+
+// The sequencer wakes every 10 ms, but its messages carry their own millisecond: clicks a
+// quarter note apart at 120 beats a minute start 22050 samples apart in the synthesizer's
+// output (within its 64-frame step), not on a wake or a block boundary.
+TEST_F(MidiPlayerTest, ClicksThroughTheSynthesizerKeepTheirTime)
+{
+    if (platform::FindSoundFont().empty())
+        GTEST_SKIP() << "no General MIDI sound font installed";
+    platform::Services().Midi = platform::CreateFluidSynthMidi(Device(), *platform::Services().Clock);
+    TMidiTrackWriter t;
+    t.Tempo(0, 500000);
+    for (int32_t i = 0; i < 12; ++i) {
+        t.Channel(i * 480, 0x99, 75, 127);  // claves on the drum channel
+        t.Channel(i * 480 + 60, 0x89, 75, 0);
+    }
+    Player = std::make_unique<TMidiPlayer>();
+    Player->LoadFromFile(Write("clicks.mid", OneTrack(480, t, 12 * 480)));
+    Player->Play();
+    const uint32_t t0 = Now();
+    for (uint64_t block = 1; block <= 250; ++block) {
+        const uint32_t renderAt = t0 + static_cast<uint32_t>(block * 1024 * 1000 / 44100);
+        Timers().Run(renderAt - Now());
+        Device().Render(1024);
+    }
+    const std::vector<size_t> onsets = ClickOnsets(Device().Rendered);
+    ASSERT_GE(onsets.size(), 8u);
+    for (size_t k = 1; k < onsets.size(); ++k)
+        EXPECT_NEAR(double(onsets[k] - onsets[k - 1]), 22050.0, 64.0) << k;
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <thread>
 
+#include "AudioFixture.h"
 #include "platform/Audio.h"
 #include "platform/Clock.h"
 #include "platform/Midi.h"
@@ -31,15 +32,15 @@ protected:
 TEST_F(FluidSynthMidi, ANoteRendersSound)
 {
     const uint8_t gmOn[] = {0xF0, 0x7E, 0x7F, 0x09, 0x01, 0xF7};
-    midi->LongMsg(gmOn, sizeof gmOn);
-    midi->ShortMsg(0x00C0);      // piano
-    midi->ShortMsg(0x7F3C90);    // middle C, full velocity
+    midi->LongMsg(gmOn, sizeof gmOn, clock.TimeUs());
+    midi->ShortMsg(0x00C0, clock.TimeUs());      // piano
+    midi->ShortMsg(0x7F3C90, clock.TimeUs());    // middle C, full velocity
     device.Render(44100 / 4);
     int peak = 0;
     for (int16_t s : device.Rendered)
         peak = std::max(peak, std::abs(int(s)));
     EXPECT_GT(peak, 1000);
-    midi->ShortMsg(0x7B00B0);  // all notes off
+    midi->ShortMsg(0x7B00B0, clock.TimeUs());  // all notes off
 }
 
 // A click every 250 ms, sent between the audio blocks of 1024 frames as the sequencer's
@@ -54,21 +55,13 @@ TEST_F(FluidSynthMidi, MessagesLandOnTheirSampleInsideTheBlock)
         const uint64_t renderAt = block * kBlockUs;
         while (nextClick < renderAt) {
             clock.SleepUs(static_cast<uint32_t>(nextClick - clock.TimeUs()));
-            midi->ShortMsg(0x7F4B99);  // claves on the drum channel, full velocity
+            midi->ShortMsg(0x7F4B99, clock.TimeUs());  // claves on the drum channel, full velocity
             nextClick += kClickUs;
         }
         clock.SleepUs(static_cast<uint32_t>(renderAt - clock.TimeUs()));
         device.Render(1024);
     }
-    // Onsets: the first loud sample after 40 ms of quiet.
-    std::vector<size_t> onsets;
-    size_t quiet = 0;
-    for (size_t i = 0; i < device.Rendered.size() / 2; ++i) {
-        const int level = std::abs(int(device.Rendered[2 * i]));
-        if (level > 200 && quiet >= 44100 / 25)
-            onsets.push_back(i);
-        quiet = level > 200 ? 0 : quiet + 1;
-    }
+    const std::vector<size_t> onsets = ClickOnsets(device.Rendered);
     ASSERT_GE(onsets.size(), 8u);
     // The synthesizer starts a note at its own 64-frame step: within that of the sample.
     for (size_t k = 1; k < onsets.size(); ++k)

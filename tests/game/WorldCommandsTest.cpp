@@ -242,7 +242,7 @@ TEST_F(WorldCommandsTest, EachLineMakesItsCallAndSetsItsWait)
             row.Before();
         std::string line = std::to_string(row.Line.Code);
         for (int32_t p : row.Line.Params)
-            line += " " + std::to_string(p);
+            line.append(" ").append(std::to_string(p));
         EXPECT_EQ(Exec(row.Line), row.Wait) << line;
         EXPECT_TRUE(row.Check()) << line;
     }

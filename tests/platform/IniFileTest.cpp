@@ -59,11 +59,11 @@ TEST_F(IniFileTest, IntegersTakeOneSignAndDigitsOnly)
     };
     std::string text = "[S]\n";
     for (size_t i = 0; i < std::size(cases); ++i)
-        text += "K" + std::to_string(i) + "=" + cases[i].text + "\n";
+        text += std::string("K") + std::to_string(i) + "=" + cases[i].text + "\n";  // "K" + ..., a false -Wrestrict in g++ 12 -O3
     WriteFile(Root + "/n.ini", text);
     platform::TIniFile ini(Root + "/n.ini");
     for (size_t i = 0; i < std::size(cases); ++i)
-        EXPECT_EQ(ini.ReadInteger("S", "K" + std::to_string(i), 77), cases[i].value) << cases[i].text;
+        EXPECT_EQ(ini.ReadInteger("S", std::string("K") + std::to_string(i), 77), cases[i].value) << cases[i].text;
 }
 
 std::string FileText(const std::string& path)

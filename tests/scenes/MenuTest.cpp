@@ -64,7 +64,7 @@ protected:
         DbSystem->SetInitialParty({1, 2});
         DbSystem->SetMenuCommands({1, 2, 3, 4, 5, 6, 7, 8});
         for (int32_t t : {92, 106, 107, 108, 110, 112, 118, 119, 120, 121, 122, 128, 129, 130, 131, 151, 152, 153})
-            *DbVocabulary->TermField(t) = "T" + std::to_string(t);
+            *DbVocabulary->TermField(t) = std::string("T") + std::to_string(t);  // "T" + ..., a false -Wrestrict in g++ 12 -O3
         TQenStatusItem& death = *DbStatus->GetOrAddItem(1);
         death.Name = "Dead";
         death.Restriction = 1;
