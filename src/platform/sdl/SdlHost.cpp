@@ -204,6 +204,9 @@ public:
             Renderer = SDL_CreateRenderer(Window, -1, 0);
             if (!Renderer)
                 throw Exception(std::string("SDL Error(") + SDL_GetError() + ")");
+            SDL_RendererInfo info{};
+            OutputFromBottom = SDL_GetRendererInfo(Renderer, &info) == 0 && info.name &&
+                               std::strncmp(info.name, "opengl", 6) == 0;
         } else {
             // The window's own frame buffer, not one that SDL keeps in a renderer.
             SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
@@ -393,7 +396,15 @@ private:
         SDL_UnlockTexture(Texture);
         int ow = 0, oh = 0;
         SDL_GetRendererOutputSize(Renderer, &ow, &oh);
-        const TOutputBox box = Fit(ow, oh);
+        int realW = 0, realH = 0;
+        RealSize(realW, realH, ow, oh);
+        TOutputBox box = Fit(realW, realH);
+        // An output larger than the window really is shows only part of itself: GL counts
+        // its rows from the bottom, so the window shows the output's last rows.
+        if (OutputFromBottom) {
+            box.Box.Top += oh - realH;
+            box.Box.Bottom += oh - realH;
+        }
         SDL_SetRenderDrawColor(Renderer, 0, 0, 0, 255);
         SDL_RenderClear(Renderer);
         const TRect to = box.Map(dest);
@@ -492,6 +503,8 @@ private:
     bool FullScreen = false;
     int32_t ClientWidth = kFullWidth, ClientHeight = kFullHeight;
     mutable bool RealKnown = false;
+    // The renderer draws with GL, whose rows count from the bottom of the window.
+    bool OutputFromBottom = false;
     mutable int RealW = 0, RealH = 0;
     TWidenTable Widen;
 };
