@@ -92,7 +92,7 @@ void TQenChipSetGraphic::BuildTables()
         const TRect r = CellRect(cell, 2);
         GroupInfo[static_cast<size_t>(18 + k)] = {cell, -1, s.RectIsEmpty(r), s.RectIsFull(r)};
         const TTileCell upper = UpperTileCell(k);
-        UpperInfo[static_cast<size_t>(k)] = {upper, s.RectIsEmpty(CellRect(upper, 2))};
+        UpperInfo[static_cast<size_t>(k)] = {upper, s.RectIsEmpty(CellRect(upper, 2)), s.RectIsFull(CellRect(upper, 2))};
     }
 }
 
@@ -253,6 +253,8 @@ void TQenChipSetGraphic::DrawTileRow(TTesselBoard& board, int32_t x, int32_t y, 
     TTesselSheet& strip = *Strip;
     SyncSheet(strip);
     const bool transparent = strip.Transparent;
+    uint8_t* const stripPixels = strip.ScanLine(0);
+    const ptrdiff_t stripPitch = strip.Width;
     // Runs of tiles without index 0 take the plain blit: the same pixels, without the test.
     int32_t runStart = 0;
     bool runOpaque = false;
@@ -275,14 +277,22 @@ void TQenChipSetGraphic::DrawTileRow(TTesselBoard& board, int32_t x, int32_t y, 
                 runStart = i + 1;
                 continue;
             }
-            const bool opaque = transparent && IsTileOpaque(id);
+            // Upper tiles without index 0 (a roof) take the plain blit as well.
+            const bool opaque = transparent && (id >= 10000 && id < 20000
+                                                    ? UpperInfo[static_cast<size_t>(std::min(id - 10000, 143))].Opaque
+                                                    : IsTileOpaque(id));
             if (i > runStart && opaque != runOpaque) {
                 flush(i);
                 runStart = i;
             }
             runOpaque = opaque;
+            // Pointers and pitches in locals: the byte copies could otherwise alias them,
+            // and they would be read again for every row.
+            uint8_t* to = stripPixels + 16 * i;
+            const uint8_t* from = source->ScanLine(rect.Top) + rect.Left;
+            const ptrdiff_t fromPitch = source->Width;
             for (int32_t r = 0; r < 16; ++r)
-                std::memcpy(strip.ScanLine(r) + 16 * i, source->ScanLine(rect.Top + r) + rect.Left, 16);
+                std::memcpy(to + r * stripPitch, from + r * fromPitch, 16);
         }
         flush(n);
         x += 16 * RowTiles;

@@ -32,6 +32,7 @@ public:
     struct TUpperInfo {
         TTileCell Cell;
         bool Empty = false;
+        bool Opaque = false;
     };
 
     TQenChipSetGraphic();

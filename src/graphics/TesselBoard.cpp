@@ -127,13 +127,10 @@ struct TPixel {
             const uint8_t* __restrict src = srcRows + static_cast<ptrdiff_t>(row) * srcPitch;
             int32_t j = 0;
             if constexpr (Opaque && !Transparent) {
-                // Two pixels a store, four a step: independent lookups keep the loads busy.
-                for (; j + 4 <= w; j += 4) {
-                    const uint32_t lo = palette[src[j]] | (uint32_t{palette[src[j + 1]]} << 16);
-                    const uint32_t hi = palette[src[j + 2]] | (uint32_t{palette[src[j + 3]]} << 16);
-                    std::memcpy(dst + j, &lo, 4);
-                    std::memcpy(dst + j + 2, &hi, 4);
-                }
+                // A lookup and a store a pixel: the loads of the unrolled steps overlap.
+#pragma GCC unroll 8
+                for (; j < w; ++j)
+                    dst[j] = palette[src[j]];
             }
             if constexpr (Opaque && Transparent) {
                 // Eight pixels at a time are all index 0 (skipped), all other (copied without

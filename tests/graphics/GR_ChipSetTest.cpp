@@ -216,26 +216,31 @@ TEST(ChipSetGraphic, RowDrawsLikeItsTiles)
     TTesselSheet& s = *c.Graphic.Sheet;
     s.FillRect(TRect{288, 128, 304, 144}, 0);  // upper tile 0 empty
     s.FillRect(TRect{192, 16, 208, 24}, 0);    // half of lower tile 6 index 0
+    s.ScanLine(130)[304 + 5] = 0;              // a hole in upper tile 1; upper tile 143 is full
     c.Graphic.BuildTables();
+    ASSERT_FALSE(c.Graphic.UpperInfo[1].Opaque);
+    ASSERT_TRUE(c.Graphic.UpperInfo[143].Opaque);
     const uint16_t kinds[] = {0, 1049, 2750, 3000, 3149, 3150, 4046, 4599, 4600, 5000, 5006, 5143, 5144,
                               9999, 10000, 10001, 10143, 10144, 20000, 65535, 17, 4321, 3749, 3750, 19999};
     std::vector<uint16_t> row(45);
     for (size_t i = 0; i < row.size(); ++i)
         row[i] = kinds[(i * 7 + i / 3) % std::size(kinds)];
+    // Every tile on the board, in two rows of the row draw, the last one cut by the edge.
+    constexpr int32_t kWidth = 16 * 44;
     TTesselBoard one, all;
     for (bool transparent : {true, false})
         for (int32_t level : {0, 3}) {
             c.Graphic.SetTransparent(transparent);
             c.Graphic.SetTransparency(level);
             for (int32_t counter : {0, 30}) {
-                one.SetSize(320, 40);
-                all.SetSize(320, 40);
-                std::fill(one.Bits(), one.Bits() + 320 * 40, uint16_t{0x1234});
-                std::fill(all.Bits(), all.Bits() + 320 * 40, uint16_t{0x1234});
+                one.SetSize(kWidth, 40);
+                all.SetSize(kWidth, 40);
+                std::fill(one.Bits(), one.Bits() + kWidth * 40, uint16_t{0x1234});
+                std::fill(all.Bits(), all.Bits() + kWidth * 40, uint16_t{0x1234});
                 for (size_t i = 0; i < row.size(); ++i)
                     c.Graphic.DrawTile(one, -8 + 16 * static_cast<int32_t>(i), 4, 16, 0, row[i], counter);
                 c.Graphic.DrawTileRow(all, -8, 4, row.data(), static_cast<int32_t>(row.size()), counter);
-                ASSERT_TRUE(std::equal(one.Bits(), one.Bits() + 320 * 40, all.Bits()))
+                ASSERT_TRUE(std::equal(one.Bits(), one.Bits() + kWidth * 40, all.Bits()))
                     << transparent << " " << level << " " << counter;
             }
         }
