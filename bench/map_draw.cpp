@@ -28,10 +28,16 @@ void FillSheet(TTesselSheet& sheet)
 }
 
 struct Scene {
-    explicit Scene(bool transparent = true) : Map(1)
+    explicit Scene(bool transparent = true, bool holes = false) : Map(1)
     {
         Chips.Sheet->SetSize(480, 256);
         FillSheet(*Chips.Sheet);
+        // The worst case of a real chip set: a hole in every upper tile, so that the whole
+        // upper layer takes the transparent blit.
+        if (holes)
+            for (int32_t y = 128; y < 256; y += 16)
+                for (int32_t x = 288; x < 480; x += 16)
+                    Chips.Sheet->ScanLine(y + 3)[x + 3] = 0;
         Chips.BuildTables();
         Chips.SetTransparent(transparent);
         Map.LowerLayer->SetSize(Cols, Rows);
@@ -72,10 +78,11 @@ void BM_FullSheetBlit(benchmark::State& state)
 }
 BENCHMARK(BM_FullSheetBlit);
 
-// Argument 1: the chip set drawn transparent (index 0 skipped), 0: opaque.
+// Argument 1: the chip set drawn transparent (index 0 skipped), 0: opaque, 2: transparent
+// with a hole in every upper tile.
 void BM_MapDraw(benchmark::State& state)
 {
-    Scene scene(state.range(0) != 0);
+    Scene scene(state.range(0) != 0, state.range(0) == 2);
     int32_t counter = 0;
     for (auto _ : state) {
         scene.DrawMap(counter++);
@@ -106,7 +113,7 @@ void BM_MapDraw(benchmark::State& state)
     state.counters["ratio_to_blit"] = draw / plain;
     state.counters["ratio_to_alike_blit"] = draw / alike;
 }
-BENCHMARK(BM_MapDraw)->Arg(0)->Arg(1);
+BENCHMARK(BM_MapDraw)->Arg(0)->Arg(1)->Arg(2);
 
 void BM_CharFrame(benchmark::State& state)
 {
