@@ -122,16 +122,31 @@ struct TPixel {
         const __m128i alpha = _mm_set1_epi16(static_cast<int16_t>(a));
         const __m128i beta = _mm_set1_epi16(static_cast<int16_t>(257 - a));
 #endif
+        if constexpr (Opaque && !Transparent) {
+            // A lookup and a store a pixel: the loads of the unrolled steps overlap. Narrow
+            // cells get a loop of their own, without the set-up of the wide one.
+            const auto rows = [&](auto line) {
+                for (ptrdiff_t row = 0; row < h; ++row)
+                    line(dstRows + row * dstPitch, srcRows + row * srcPitch);
+            };
+            if (w <= 16) {
+                rows([&](uint16_t* __restrict dst, const uint8_t* __restrict src) {
+                    for (int32_t j = 0; j < w; ++j)
+                        dst[j] = palette[src[j]];
+                });
+            } else {
+                rows([&](uint16_t* __restrict dst, const uint8_t* __restrict src) {
+#pragma GCC unroll 8
+                    for (int32_t j = 0; j < w; ++j)
+                        dst[j] = palette[src[j]];
+                });
+            }
+            return;
+        }
         for (int32_t row = 0; row < h; ++row) {
             uint16_t* __restrict dst = dstRows + static_cast<ptrdiff_t>(row) * dstPitch;
             const uint8_t* __restrict src = srcRows + static_cast<ptrdiff_t>(row) * srcPitch;
             int32_t j = 0;
-            if constexpr (Opaque && !Transparent) {
-                // A lookup and a store a pixel: the loads of the unrolled steps overlap.
-#pragma GCC unroll 8
-                for (; j < w; ++j)
-                    dst[j] = palette[src[j]];
-            }
             if constexpr (Opaque && Transparent) {
                 // Eight pixels at a time are all index 0 (skipped), all other (copied without
                 // a test) or mixed (tested one by one).
