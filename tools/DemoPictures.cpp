@@ -447,7 +447,8 @@ void DrawMonsters(const std::string& folder)
             return cNone;
         if ((j == 24 && (std::abs(dx - 6) < 2 || std::abs(dx + 6) < 2)))
             return cOutline;
-        return (i + 2 * j) % 11 == 0 ? cGrassLight : j > 32 ? cLeafDark : cGrass;
+        // Blue, to stand out on the grass of the plain.
+        return (i + 2 * j) % 11 == 0 ? cWaterLight : j > 32 ? cWaterDeep : cWater;
     });
     slime.Save(folder + "Monster", "Slime");
     TCanvas bat(64, 40);

@@ -183,14 +183,16 @@ TDemoPicture MakeDemoSystem2()
                     p.Set(16 * e + x, 16 + y, 1);
             }
     }
-    // Gauges: caps, an empty body, partial and full fills, by kind.
+    // Gauges: caps, an empty body, partial and full fills, by kind. The caps are 4 pixels
+    // beside the body, the rest of their cells clear, so that a gauge near a window's edge
+    // stays inside it.
     for (int k = 0; k < 3; ++k) {
         const int row = 32 + 16 * k;
         const uint8_t fill = static_cast<uint8_t>(4 + k);
+        Fill(p, 12, row + 5, 4, 6, 3);
+        Fill(p, 32, row + 5, 4, 6, 3);
         for (int x = 0; x < 16; ++x) {
-            Fill(p, x, row + 5, 1, 6, 3);
             Fill(p, 16 + x, row + 5, 1, 6, 7);
-            Fill(p, 32 + x, row + 5, 1, 6, 3);
             Fill(p, 48 + x, row + 6, 1, 4, fill);
             Fill(p, 64 + x, row + 6, 1, 4, x % 4 == 0 ? 1 : fill);
         }

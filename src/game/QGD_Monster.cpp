@@ -32,8 +32,11 @@ int32_t Percent(int32_t value, int32_t max)
 TQengMonsterItem::TQengMonsterItem(int32_t id)
     : TQengUnitItem(id), Picture(std::make_unique<TTesselSheet>()), MirroredPicture(std::make_unique<TTesselSheet>())
 {
-    Picture->Transparent = true;
-    MirroredPicture->Transparent = true;
+    // Each takes the size of the picture it loads.
+    for (TTesselSheet* sheet : {Picture.get(), MirroredPicture.get()}) {
+        sheet->Transparent = true;
+        sheet->AutoSize = true;
+    }
     Clear();
 }
 

@@ -41,7 +41,15 @@ protected:
         slime.Exp = 12;
         slime.Gold = 7;
         slime.Actions.Clear();
-        DbMonGroup->GetOrAddItem(1)->Members->AppendItem()->MonsterID = 1;
+        slime.PictureName = "Slime";
+        TQenMonGroupMonsterItem& member = *DbMonGroup->GetOrAddItem(1)->Members->AppendItem();
+        member.MonsterID = 1;
+        member.X = 160;
+        member.Y = 100;
+        // A red square (palette entry 255 is red 255) on a clear ground.
+        WritePicture(Root + "/game/Monster/Slime.png", 24, 24, [](int32_t x, int32_t y) {
+            return x >= 4 && x < 20 && y >= 4 && y < 20 ? 255 : 0;
+        });
         TQenTestPlayerItem& test = *DbSystem->TestParty->AppendItem();
         test.ActorID = 1;
         test.Level = 3;
@@ -58,7 +66,7 @@ TEST_F(BattleTestRunTest, PlaysToVictoryAndEndsThirtyFramesLater)
     auto& host = static_cast<platform::TNullHost&>(*platform::Services().Host);
     int32_t frames = 0, lastBase = -1, lastCount = -1;
     int32_t endedAt = -1, leftAt = -1, levelSeen = 0, goldSeen = 0;
-    bool tooLong = false;
+    bool tooLong = false, slimeSeen = false;
     host.OnPoll = [&] {
         if (!GameDraw || !GameSystem)
             return;
@@ -68,6 +76,9 @@ TEST_F(BattleTestRunTest, PlaysToVictoryAndEndsThirtyFramesLater)
             ++frames;
         }
         host.SetKey(vk::Return, (frames / 4) % 2 == 0);
+        // Once the battle has faded in, the enemy stands on the board, centred on its place.
+        if (BattleScene && BattleScene->EndState == 0 && frames == 80)
+            slimeSeen = GameDraw->Board->ScanLine(100)[160] == 0xF800 && GameDraw->Board->ScanLine(100)[150] != 0xF800;
         if (BattleScene && BattleScene->EndState == 3 && endedAt < 0) {
             endedAt = frames;
             levelSeen = GamePartyInfo->GetMember(0)->GetExp();
@@ -86,6 +97,7 @@ TEST_F(BattleTestRunTest, PlaysToVictoryAndEndsThirtyFramesLater)
     EXPECT_EQ(leftAt - endedAt, 30);
     EXPECT_EQ(goldSeen, 7);
     EXPECT_GE(levelSeen, 12);
+    EXPECT_TRUE(slimeSeen) << "the enemy was not drawn";
 }
 
 TEST_F(BattleTestRunTest, WordsThatAreNotNumbersStopWithTheTroopMessage)

@@ -2,6 +2,7 @@
 // transformation and the hit blink.
 #include <gtest/gtest.h>
 
+#include "../support/GameFiles.h"
 #include "BattlerFixture.h"
 
 namespace {
@@ -180,6 +181,26 @@ TEST_F(MonsterTest, TransformationKeepsHpWithinAndSpAbove)
         EXPECT_EQ(enemy.MonsterId, c.into);
         EXPECT_EQ(enemy.FlashFrames, 20);
     }
+}
+
+// The pictures take the size of the file, the second one mirrored, and a monster without
+// a picture file has empty ones.
+TEST_F(MonsterTest, PicturesTakeTheSizeOfTheirFile)
+{
+    WritePicture(GameFolder + "Monster/Slime.png", 24, 10, [](int32_t x, int32_t y) { return x < 4 && y < 2 ? 7 : 0; });
+    Monster(1).PictureName = "Slime";
+    Monster(2).PictureName = "None";
+    TQenMonGroupItem& group = MakeGroup(1, false);
+    group.Members->GetOrAddItem(2)->MonsterID = 2;
+    BattleMonsters->SetupTroop(1);
+    const TQengMonsterItem& slime = *BattleMonsters->GetMonster(0);
+    ASSERT_EQ(slime.Picture->Width, 24);
+    ASSERT_EQ(slime.Picture->Height, 10);
+    EXPECT_EQ(slime.MirroredPicture->Width, 24);
+    EXPECT_EQ(slime.Picture->ScanLine(1)[3], 7);
+    EXPECT_EQ(slime.Picture->ScanLine(1)[20], 0);
+    EXPECT_EQ(slime.MirroredPicture->ScanLine(1)[20], 7);
+    EXPECT_EQ(BattleMonsters->GetMonster(1)->Picture->Width, 0);
 }
 
 TEST_F(MonsterTest, HitEnemyBlinks)
