@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "data/Catalog.h"
 #include "data/Folders.h"
 #include "data/QD_MapTree.h"
 #include "data/Stream.h"
@@ -179,6 +180,8 @@ void TQengSaveData::WriteToStream(TMemoryStream& stream)
 
 bool TQengSaveData::ReadFromStream(TMemoryStream& stream)
 {
+    // What the records may cost in memory follows the file's size, as for the game's files.
+    const TRecordBudget budget(stream.Size());
     std::string magic;
     ReadString(stream, magic);
     if (magic != kMagic)

@@ -329,6 +329,17 @@ TEST_F(SaveFileTest, DamagedSavesRefuseToLoadAndTheGameInPlayStays)
     EXPECT_TRUE(refused(withBody(108, {0x87, 0xFF, 0xFF, 0xFF, 0x7F, 0x01, 0x00})));
     EXPECT_TRUE(refused(withBody(103, {0x87, 0xFF, 0xFF, 0xFF, 0x7F})));
     EXPECT_TRUE(refused(withBody(101, {0x1F, 0x05, 0x87, 0xFF, 0xFF, 0xFF, 0x7F})));
+    // Two million minimal actors: 8 MB in the file, gigabytes in memory.
+    {
+        TMemoryStream actors;
+        constexpr int32_t n = 2000000;
+        WriteVarInt(actors, n, false);
+        for (int32_t i = 1; i <= n; ++i) {
+            WriteVarInt(actors, static_cast<uint32_t>(i), false);
+            actors.WriteByte(0);
+        }
+        EXPECT_TRUE(refused(withBody(108, actors.Vector())));
+    }
 
     // A party member that is no actor of the database.
     TQengPartyInfo stranger;
