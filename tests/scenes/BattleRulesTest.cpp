@@ -1,6 +1,7 @@
 // The battle's rules as tables, with the random draws scripted: the gauge gain, the hit and
-// critical tests, the damage variance and defence, an enemy-HP battle event page, and by
-// probes of the screen board the three window layouts and the enemies' draw order.
+// critical tests, the damage variance and defence, the row change and escapes, an enemy-HP
+// battle event page, and by probes of the screen board the three window layouts and the
+// enemies' draw order.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -285,6 +286,52 @@ TEST_F(BattleRulesTest, CriticalHitsAndCharge)
     Script({9999, 0});
     Scene->ResolveHit(Actor(), Actor(), true);
     EXPECT_EQ(hp - Actor().Hp, Actor().ComputeAttackDamage(Actor()));
+}
+
+// The row command flips the actor's row with its motion; a failed escape costs the turn and
+// makes the next try 10 points likelier; an enemy runs away and fades, but not from a
+// battle of the party surrounded (condition 3).
+TEST_F(BattleRulesTest, RowChangeAndEscapes)
+{
+    Start();
+    const auto basic = [](TQengUnitItem& b, uint8_t action) {
+        b.Action->Kind = TQengUnitActItem::akBasic;
+        b.Action->Basic = action;
+    };
+    TQengPlayerItem& actor = Actor();
+    for (int32_t row : {1, 0}) {
+        basic(actor, TQengUnitActItem::baChangeRow);
+        Scene->ExecuteBasicAction(actor);
+        EXPECT_EQ(actor.RequestedRow, row);
+        EXPECT_EQ(actor.Pose, 11);
+    }
+
+    Script({});  // Random(100) answers 0
+    Scene->Strike = false;
+    Scene->EscapeChance = 0;
+    basic(actor, TQengUnitActItem::baEscape);
+    Scene->ExecuteBasicAction(actor);
+    EXPECT_EQ(actor.Action->Basic, TQengUnitActItem::baNothing);
+    EXPECT_EQ(actor.Pose, 15);
+    EXPECT_EQ(Scene->EscapeChance, 10);
+    EXPECT_NE(Scene->Phase, 4);
+    basic(actor, TQengUnitActItem::baEscape);
+    Scene->ExecuteBasicAction(actor);
+    EXPECT_EQ(Scene->Phase, 4) << "0 is below 10: the party runs";
+    EXPECT_EQ(actor.Pose, 16);
+
+    for (int32_t condition : {3, 0}) {
+        Start();
+        Scene->BattleCondition = condition;
+        TQengMonsterItem& enemy = Enemy();
+        basic(enemy, TQengUnitActItem::baEscape);
+        Scene->ExecuteBasicAction(enemy);
+        EXPECT_EQ(enemy.Present, condition == 3) << condition;
+        EXPECT_EQ(enemy.FadeTimer > 0, condition != 3) << condition;
+        if (condition == 3) {
+            EXPECT_EQ(enemy.Action->Basic, TQengUnitActItem::baNothing);
+        }
+    }
 }
 
 TEST_F(BattleRulesTest, DamageVarianceAndDefence)
