@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "../game/GameFixture.h"
+#include "../support/TestDisplay.h"
 #include "data/QD_ChipSet.h"
 #include "data/QD_DataBase.h"
 #include "data/QD_Event.h"
@@ -33,22 +34,17 @@
 
 namespace {
 
-class FieldSceneTest : public GameFixture {
+class FieldSceneTest : public GameFixture, protected TTestDisplay {
 protected:
+    // The game's input object, not the null platform's devices.
+    using TTestDisplay::Input;
+
     static constexpr int32_t Roof = 10001;  // upper chip 1 at (304, 128) of the chip-set picture
 
     void SetUp() override
     {
         GameFixture::SetUp();
-        Draw = std::make_unique<TTesselDraw>();
-        GameDraw = Draw.get();
-        Draw->SetFrameRate(60);
-        Draw->SetMaxLag(20);
-        Draw->SetScreenMode(smWindow);
-        Draw->Initialize("test");
-        Draw->ResetTiming();
-        Input = std::make_unique<TMultiInput>();
-        GameInput = Input.get();
+        StartDisplay();
         // Lower tile 5000 draws red 40, the roof red 90, every character red 200.
         WritePicture("ChipSet/Chips.png", 480, 256, [](int32_t x, int32_t y) -> uint8_t {
             if (x >= 192 && x < 208 && y < 16)
@@ -108,21 +104,11 @@ protected:
         State.reset();
         CurrentMap = nullptr;
         MapTree = nullptr;
-        GameInput = nullptr;
-        GameDraw = nullptr;
-        Draw.reset();
+        StopDisplay();
         GameFixture::TearDown();
     }
     uint16_t Pixel(int32_t x, int32_t y) const { return Draw->Board->ScanLine(y)[x]; }
-    int Frames() const { return (Draw->Base - Base0) / 1000 * Draw->GetFrameRate() + Draw->Count; }
-    void StartCounting()
-    {
-        Draw->ResetTiming();
-        Base0 = Draw->Base;
-    }
 
-    std::unique_ptr<TTesselDraw> Draw;
-    std::unique_ptr<TMultiInput> Input;
     TQenMapTree Tree;
     std::unique_ptr<TQenMap> File;
     std::unique_ptr<TQengSaveData> State;
@@ -130,7 +116,6 @@ protected:
     std::unique_ptr<TQenMessagePool> Pool;
     std::unique_ptr<TQenMessageLink> Message;
     std::unique_ptr<TQenFieldScene> Scene;
-    int32_t Base0 = 0;
 };
 
 class TStill : public TQengCharacter {

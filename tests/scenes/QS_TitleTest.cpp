@@ -76,19 +76,6 @@ protected:
         MelismaFree();
         SceneFixture::TearDown();
     }
-    size_t Plays() const
-    {
-        size_t n = 0;
-        for (const auto& r : static_cast<platform::TNullAudioDevice&>(*platform::Services().Audio).Requests)
-            n += r.Kind == platform::TAudioRequest::Play;
-        return n;
-    }
-    void WriteWave(const std::string& name)
-    {
-        const std::string path = GameFolder + "Sound/" + name + ".wav";
-        std::filesystem::create_directories(std::filesystem::path(path).parent_path());
-        platform::WriteWholeFile(path, MakeWaveFile(1, 11025, 8, std::vector<uint8_t>(512, 0x90)));
-    }
     // A 320x240 picture of one colour index, red of that index in the palette.
     void WritePicture(const std::string& relative, uint8_t index)
     {

@@ -2,28 +2,28 @@
 // the scene and window tests.
 #pragma once
 
+#include <filesystem>
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "../support/NullPlatform.h"
+#include "../support/TestDisplay.h"
+#include "audio/AudioWriters.h"
 #include "game/QGD_System.h"
-#include "graphics/MultiInput.h"
-#include "graphics/TesselDraw.h"
+#include "platform/Audio.h"
+#include "platform/Files.h"
 #include "scenes/FormQenGameMain.h"
 
-class SceneFixture : public NullPlatformTest {
+class SceneFixture : public NullPlatformTest, protected TTestDisplay {
 protected:
+    // The game's input object, not the null platform's devices.
+    using TTestDisplay::Input;
+
     void SetUp() override
     {
         NullPlatformTest::SetUp();
-        Draw = std::make_unique<TTesselDraw>();
-        GameDraw = Draw.get();
-        Draw->SetFrameRate(60);
-        Draw->SetMaxLag(20);
-        Draw->SetScreenMode(smWindow);
-        Draw->Initialize("test");
-        Draw->ResetTiming();
-        Input = std::make_unique<TMultiInput>();
-        GameInput = Input.get();
+        StartDisplay();
         System = std::make_unique<TQengSystem>();
         GameSystem = System.get();
     }
@@ -31,25 +31,31 @@ protected:
     {
         GameSystem = nullptr;
         System.reset();
-        GameInput = nullptr;
-        Input.reset();
-        GameDraw = nullptr;
-        Draw.reset();
+        StopDisplay();
         NullPlatformTest::TearDown();
     }
-    // Frame waits since the last ResetTiming.
-    int Frames() const { return (Draw->Base - Base0) / 1000 * Draw->GetFrameRate() + Draw->Count; }
     void StartCounting()
     {
-        Draw->ResetTiming();
-        Base0 = Draw->Base;
+        TTestDisplay::StartCounting();
         Presents0 = Host().Presents;
     }
     int Presents() { return Host().Presents - Presents0; }
+    // Sounds started on the null device.
+    size_t Plays() const
+    {
+        size_t n = 0;
+        for (const auto& r : static_cast<platform::TNullAudioDevice&>(*platform::Services().Audio).Requests)
+            n += r.Kind == platform::TAudioRequest::Play;
+        return n;
+    }
+    // A short wave file "Sound/<name>.wav" in the game folder.
+    void WriteWave(const std::string& name)
+    {
+        const std::string path = GameFolder + "Sound/" + name + ".wav";
+        std::filesystem::create_directories(std::filesystem::path(path).parent_path());
+        platform::WriteWholeFile(path, MakeWaveFile(1, 11025, 8, std::vector<uint8_t>(512, 0x90)));
+    }
 
-    std::unique_ptr<TTesselDraw> Draw;
-    std::unique_ptr<TMultiInput> Input;
     std::unique_ptr<TQengSystem> System;
-    int32_t Base0 = 0;
     int Presents0 = 0;
 };
