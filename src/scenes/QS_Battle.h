@@ -6,6 +6,7 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -165,6 +166,12 @@ public:
     void SetAutoBattle();
     bool ChooseEnemyTarget();
     bool ChooseAllyTarget();
+    // What a decision in a skill or item list came to: the choice made, the entry refused
+    // (the buzzer), or the target choice cancelled and the list opened again.
+    enum class TListChoice { Chosen, Refused, Again };
+    // The frames of a skill or item list until decide makes the choice (true) or cancel
+    // ends it (false); either way the list is hidden.
+    bool ChooseFromList(TQenWindow& list, const std::function<TListChoice()>& decide);
     bool ChooseSkill(int32_t commandId);
     bool ChooseSkillTarget(const TQenSkillItem& skill);
     bool ChooseItemTarget(const TQenItemItem& item);

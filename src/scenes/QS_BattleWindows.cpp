@@ -1,6 +1,7 @@
 // The battle's windows, the time-gauge tick and the command input.
 #include <algorithm>
 #include <cstdio>
+#include <functional>
 
 #include "data/QD_DataBase.h"
 #include "game/QGD_Monster.h"
@@ -652,6 +653,31 @@ bool TQenBattleScene::ChooseAllyTarget()
     return true;
 }
 
+bool TQenBattleScene::ChooseFromList(TQenWindow& list, const std::function<TListChoice()>& decide)
+{
+    for (;;) {
+        GameInput->Update();
+        UpdateFrame();
+        if (GameInput->IsTriggered(ButtonDecision)) {
+            const TListChoice choice = decide();
+            if (choice == TListChoice::Chosen) {
+                GameInput->Flush();
+                list.Hide();
+                return true;
+            }
+            if (choice == TListChoice::Refused)
+                Play(GameSystem->GetBuzzerSe());
+        } else if (GameInput->IsTriggered(ButtonCancel)) {
+            break;
+        }
+        PresentFrame();
+    }
+    Play(GameSystem->GetCancelSe());
+    GameInput->Flush();
+    list.Hide();
+    return false;
+}
+
 bool TQenBattleScene::ChooseSkillTarget(const TQenSkillItem& skill)
 {
     TQengUnitActItem& action = *SelectedActor->Action;
@@ -688,35 +714,20 @@ bool TQenBattleScene::ChooseSkill(int32_t commandId)
     GameDraw->ResetTiming();
     if (action.SkillId > 0)
         SkillWindow->SelectSkill(action.SkillId);
-    for (;;) {
-        GameInput->Update();
-        UpdateFrame();
-        if (GameInput->IsTriggered(ButtonDecision)) {
-            action.SkillId = SkillWindow->CurrentSkill();
-            if (SelectedActor->CanUseSkill(action.SkillId)) {
-                Play(GameSystem->GetDecisionSe());
-                SkillWindow->SetActive(false);
-                if (ChooseSkillTarget(*DbSkill->GetItemByID(action.SkillId))) {
-                    GameInput->Flush();
-                    SkillWindow->Hide();
-                    return true;
-                }
-                ActorCommandWindow->Hide();
-                SkillWindow->Setup(SelectedActor->ID, commandId);
-                SkillWindow->SelectSkill(action.SkillId);
-                SkillWindow->SetActive(true);
-            } else {
-                Play(GameSystem->GetBuzzerSe());
-            }
-        } else if (GameInput->IsTriggered(ButtonCancel)) {
-            break;
-        }
-        PresentFrame();
-    }
-    Play(GameSystem->GetCancelSe());
-    GameInput->Flush();
-    SkillWindow->Hide();
-    return false;
+    return ChooseFromList(*SkillWindow, [&] {
+        action.SkillId = SkillWindow->CurrentSkill();
+        if (!SelectedActor->CanUseSkill(action.SkillId))
+            return TListChoice::Refused;
+        Play(GameSystem->GetDecisionSe());
+        SkillWindow->SetActive(false);
+        if (ChooseSkillTarget(*DbSkill->GetItemByID(action.SkillId)))
+            return TListChoice::Chosen;
+        ActorCommandWindow->Hide();
+        SkillWindow->Setup(SelectedActor->ID, commandId);
+        SkillWindow->SelectSkill(action.SkillId);
+        SkillWindow->SetActive(true);
+        return TListChoice::Again;
+    });
 }
 
 bool TQenBattleScene::ChooseItemTarget(const TQenItemItem& item)
@@ -752,39 +763,24 @@ bool TQenBattleScene::ChooseItem()
         ItemWindow->SetTopRow(ItemTopRow);
         ItemWindow->SetCursor(ItemCursor);
     }
-    for (;;) {
-        GameInput->Update();
-        UpdateFrame();
-        if (GameInput->IsTriggered(ButtonDecision)) {
-            ItemTopRow = ItemWindow->TopRow;
-            ItemCursor = ItemWindow->CursorIndex;
-            action.ItemId = ItemWindow->CurrentItemId();
-            if (action.ItemId > 0 && SelectedActor->CanUseItem(action.ItemId)
-                && ItemWindow->IsSelectionValid(action.ItemId)) {
-                Play(GameSystem->GetDecisionSe());
-                ItemWindow->SetActive(false);
-                if (ChooseItemTarget(*DbItem->GetItemByID(action.ItemId))) {
-                    GameInput->Flush();
-                    ItemWindow->Hide();
-                    return true;
-                }
-                ActorCommandWindow->Hide();
-                ItemWindow->Setup(SelectedActor->ID);
-                ItemWindow->SetTopRow(ItemTopRow);
-                ItemWindow->SetCursor(ItemCursor);
-                ItemWindow->SetActive(true);
-            } else {
-                Play(GameSystem->GetBuzzerSe());
-            }
-        } else if (GameInput->IsTriggered(ButtonCancel)) {
-            break;
-        }
-        PresentFrame();
-    }
-    Play(GameSystem->GetCancelSe());
-    ItemWindow->Hide();
-    GameInput->Flush();
-    return false;
+    return ChooseFromList(*ItemWindow, [&] {
+        ItemTopRow = ItemWindow->TopRow;
+        ItemCursor = ItemWindow->CursorIndex;
+        action.ItemId = ItemWindow->CurrentItemId();
+        if (action.ItemId <= 0 || !SelectedActor->CanUseItem(action.ItemId)
+            || !ItemWindow->IsSelectionValid(action.ItemId))
+            return TListChoice::Refused;
+        Play(GameSystem->GetDecisionSe());
+        ItemWindow->SetActive(false);
+        if (ChooseItemTarget(*DbItem->GetItemByID(action.ItemId)))
+            return TListChoice::Chosen;
+        ActorCommandWindow->Hide();
+        ItemWindow->Setup(SelectedActor->ID);
+        ItemWindow->SetTopRow(ItemTopRow);
+        ItemWindow->SetCursor(ItemCursor);
+        ItemWindow->SetActive(true);
+        return TListChoice::Again;
+    });
 }
 
 // --- message band ---

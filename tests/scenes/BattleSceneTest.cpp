@@ -6,6 +6,7 @@
 #include <climits>
 #include <cstdlib>
 #include <memory>
+#include <vector>
 
 #include "BattleSceneFixture.h"
 #include "data/QD_Battle.h"
@@ -435,6 +436,43 @@ TEST_F(BattleSceneTest, AnActorsSkillPotionAndSkillItemRunThroughItsMotion)
             EXPECT_EQ(GamePartyInfo->GetItemCount(c.Id), 0) << c.Name;
         }
     }
+}
+
+// The item list by the keys: an entry that cannot be used is refused and the list stays;
+// a target choice cancelled opens the list again where it was; the potion on the actor is
+// chosen; cancel in the list gives up.
+TEST_F(BattleSceneTest, TheItemListRefusesReopensChoosesAndCancels)
+{
+    DbItem->GetOrAddItem(1)->Kind = TQenItemItem::ikCommon;
+    TQenItemItem& potion = *DbItem->GetOrAddItem(2);
+    potion.Kind = TQenItemItem::ikMedicine;
+    potion.HpAmount = 50;
+    Start();
+    GamePartyInfo->AddItem(1, 1);
+    GamePartyInfo->AddItem(2, 1);
+    Frame();
+    Scene->SelectedActorIndex = 0;
+    Scene->SelectedActor = &Actor();
+    // Each key held for two polls, then released for two.
+    auto script = [&](std::vector<int> keys) {
+        Host().OnPoll = [this, keys = std::move(keys), n = size_t{0}]() mutable {
+            const size_t k = n / 4;
+            for (int key : {vk::Return, vk::Escape, vk::Right})
+                Host().SetKey(key, k < keys.size() && keys[k] == key && n % 4 < 2);
+            ++n;
+        };
+    };
+    script({vk::Return, vk::Right, vk::Return, vk::Escape, vk::Return, vk::Return});
+    EXPECT_TRUE(Scene->ChooseItem());
+    TQengUnitActItem& action = *Actor().Action;
+    EXPECT_EQ(action.ItemId, 2);
+    EXPECT_EQ(action.TargetMode, TQengUnitActItem::tmOneActor);
+    EXPECT_EQ(action.TargetIndex, 0);
+    EXPECT_EQ(Scene->ItemCursor, 1) << "the cursor is kept for the next choice";
+
+    script({vk::Escape});
+    EXPECT_FALSE(Scene->ChooseItem());
+    Host().OnPoll = nullptr;
 }
 
 TEST(BattleDrawOrder, EqualKeysKeepTheirOrder)
