@@ -31,16 +31,7 @@ protected:
         Data.reset();
         SceneFixture::TearDown();
     }
-    void Frame(std::initializer_list<uint32_t> keys = {})
-    {
-        for (uint32_t key : keys)
-            Host().SetKey(key, true);
-        GameInput->Update();
-        Scene.Update();
-        for (uint32_t key : keys)
-            Host().SetKey(key, false);
-        GameInput->Update();
-    }
+    void Frame(std::initializer_list<uint32_t> keys = {}) { SceneFrame(Scene, keys); }
 
     std::unique_ptr<TQenDataBase> Data;
     TQenDebugScene Scene;

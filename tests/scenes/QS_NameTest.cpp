@@ -42,16 +42,7 @@ protected:
         Frame();
         return *Scene;
     }
-    void Frame(std::initializer_list<uint32_t> keys = {})
-    {
-        for (uint32_t key : keys)
-            Host().SetKey(key, true);
-        GameInput->Update();
-        Scene->Update();
-        for (uint32_t key : keys)
-            Host().SetKey(key, false);
-        GameInput->Update();
-    }
+    void Frame(std::initializer_list<uint32_t> keys = {}) { SceneFrame(*Scene, keys); }
     void Pick(int32_t column, int32_t row)
     {
         Scene->InputWindow.MoveCursorTo(column, row);

@@ -74,17 +74,7 @@ protected:
         Frame();
         return *Scene;
     }
-    // One frame of the scene with the keys held, released afterwards.
-    void Frame(std::initializer_list<uint32_t> keys = {})
-    {
-        for (uint32_t key : keys)
-            Host().SetKey(key, true);
-        GameInput->Update();
-        Scene->Update();
-        for (uint32_t key : keys)
-            Host().SetKey(key, false);
-        GameInput->Update();
-    }
+    void Frame(std::initializer_list<uint32_t> keys = {}) { SceneFrame(*Scene, keys); }
     // The pixels of a window surface's cell in that text colour.
     static int32_t CountColour(const TQenWindow& window, int32_t index, int32_t colour)
     {

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <filesystem>
+#include <initializer_list>
 #include <memory>
 #include <string>
 #include <vector>
@@ -14,6 +15,7 @@
 #include "platform/Audio.h"
 #include "platform/Files.h"
 #include "scenes/FormQenGameMain.h"
+#include "scenes/QS_Scene.h"
 
 class SceneFixture : public NullPlatformTest, protected TTestDisplay {
 protected:
@@ -40,6 +42,17 @@ protected:
         Presents0 = Host().Presents;
     }
     int Presents() { return Host().Presents - Presents0; }
+    // One frame of the scene with the keys held, released afterwards.
+    void SceneFrame(TQenScene& scene, std::initializer_list<uint32_t> keys)
+    {
+        for (uint32_t key : keys)
+            Host().SetKey(key, true);
+        GameInput->Update();
+        scene.Update();
+        for (uint32_t key : keys)
+            Host().SetKey(key, false);
+        GameInput->Update();
+    }
     // Sounds started on the null device.
     size_t Plays() const
     {
