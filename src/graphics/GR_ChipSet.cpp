@@ -185,6 +185,12 @@ TRect TQenChipSetGraphic::ComposedSource(int32_t slot, QuadsFn quads, const TTes
     return TRect{0, 16 * entry.Place, 16, 16 * entry.Place + 16};
 }
 
+const TQenChipSetGraphic::TUpperInfo& TQenChipSetGraphic::UpperTile(int32_t id) const
+{
+    // Upper ids past the last tile draw the last tile.
+    return UpperInfo[static_cast<size_t>(std::clamp(id - 10000, 0, 143))];
+}
+
 bool TQenChipSetGraphic::TileSource(int32_t id, int32_t counter, const TTesselSheet*& sheet, TRect& rect) const
 {
     sheet = Sheet.get();
@@ -222,8 +228,7 @@ bool TQenChipSetGraphic::TileSource(int32_t id, int32_t counter, const TTesselSh
         return !(info.Empty && Sheet->Transparent);
     }
     if (id < 20000) {
-        // Upper ids past the last tile draw the last tile.
-        const TUpperInfo& info = UpperInfo[static_cast<size_t>(std::min(id - 10000, 143))];
+        const TUpperInfo& info = UpperTile(id);
         rect = CellRect(info.Cell, 2);
         return !(info.Empty && Sheet->Transparent);
     }
@@ -278,9 +283,7 @@ void TQenChipSetGraphic::DrawTileRow(TTesselBoard& board, int32_t x, int32_t y, 
                 continue;
             }
             // Upper tiles without index 0 (a roof) take the plain blit as well.
-            const bool opaque = transparent && (id >= 10000 && id < 20000
-                                                    ? UpperInfo[static_cast<size_t>(std::min(id - 10000, 143))].Opaque
-                                                    : IsTileOpaque(id));
+            const bool opaque = transparent && (id >= 10000 && id < 20000 ? UpperTile(id).Opaque : IsTileOpaque(id));
             if (i > runStart && opaque != runOpaque) {
                 flush(i);
                 runStart = i;

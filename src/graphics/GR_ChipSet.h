@@ -84,6 +84,8 @@ private:
     };
     // The 16x16 source of a tile, false when nothing is drawn; composes slots as needed.
     bool TileSource(int32_t id, int32_t counter, const TTesselSheet*& sheet, TRect& rect) const;
+    // The upper tile an id 10000..19999 draws.
+    const TUpperInfo& UpperTile(int32_t id) const;
     template <class QuadsFn>
     TRect ComposedSource(int32_t slot, QuadsFn quads, const TTesselSheet*& sheet) const;
     void SyncSheet(TTesselSheet& sheet) const;
