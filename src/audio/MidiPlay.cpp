@@ -17,7 +17,13 @@ namespace {
 constexpr int64_t kMinScaledTempo = 10000;
 
 // How often the sequencer's timer wakes, in ms: each wake runs the periods up to the next.
+// A period longer than that is the wake itself.
 constexpr uint32_t kWakeMs = 10;
+
+uint32_t WakeMs(int32_t periodUs)
+{
+    return std::max<uint32_t>(kWakeMs, static_cast<uint32_t>(periodUs / 1000));
+}
 
 const uint8_t kGmSystemOn[] = {0xF0, 0x7E, 0x7F, 0x09, 0x01, 0xF7};
 
@@ -281,7 +287,7 @@ void TMidiPlayer::Play()
     }
     // The sequencer's timer runs only while a song plays.
     if (!Timer)
-        Timer = Services().Timers->Start(std::max<uint32_t>(kWakeMs, Period / 1000), [this] { Tick(); });
+        Timer = Services().Timers->Start(WakeMs(Period), [this] { Tick(); });
 }
 
 bool TMidiPlayer::PlayLocked()
@@ -486,7 +492,7 @@ void TMidiPlayer::Tick()
 {
     std::lock_guard guard(Lock);
     const uint64_t now = Services().Clock->TimeUs();
-    const uint64_t wake = std::max<uint64_t>(kWakeMs * 1000, Period);
+    const uint64_t wake = uint64_t{WakeMs(Period)} * 1000;
     // After a stall the song goes on from now instead of catching up in a burst.
     if (NextStepUs + 10 * wake < now)
         NextStepUs = now;
